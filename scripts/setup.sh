@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what Quillmote's build (and, with --test, its tests) needs from
+# Debian's packages. Quiet and quick when everything is already there.
+set -euo pipefail
+
+build_pkgs=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6
+            qt6-image-formats-plugins libgl-dev libxkbcommon-dev fonts-dejavu-core)
+test_pkgs=(clang xvfb xauth xdotool openbox x11-utils libreoffice-writer-nogui appstream
+           desktop-file-utils python3)
+
+want=("${build_pkgs[@]}")
+[[ "${1:-}" == "--test" ]] && want+=("${test_pkgs[@]}")
+
+missing=()
+for p in "${want[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+echo "setup: installing ${missing[*]}" >&2
+sudo=""
+[[ $(id -u) -ne 0 ]] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq >/dev/null
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

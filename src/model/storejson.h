@@ -1,0 +1,18 @@
+// The JSON form of the store file: strict reading, sorted pretty-printed writing.
+#pragma once
+
+#include "notedata.h"
+
+#include <QByteArray>
+
+#include <optional>
+
+namespace storejson {
+
+// Absent when the bytes break any rule of the format; no note of such a file is taken.
+[[nodiscard]] std::optional<StoreFile> decode(const QByteArray& bytes);
+
+// Absent when a value cannot be written (a non-finite number); nothing is written then.
+[[nodiscard]] std::optional<QByteArray> encode(const StoreFile& file);
+
+} // namespace storejson

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace displayserver {
+
+// A Wayland client can neither read nor place its windows, and notes are all
+// about positions: in a Wayland session, unless the user chose a platform
+// (QT_QPA_PLATFORM), run on XWayland. Call before the QApplication exists.
+void preferXcbOnWayland();
+
+} // namespace displayserver

@@ -1,0 +1,52 @@
+// How pictures and other attached files live inside a QTextDocument.
+//
+// An attachment stands in the text as one object character carrying a
+// QTextImageFormat whose name() is a unique "attachment:" URL. The document keeps,
+// under that URL:
+//  - QTextDocument::UserResource: the Attachment itself (original bytes and file
+//    name), so that it is written back byte for byte and never re-encoded;
+//  - QTextDocument::ImageResource: a QImage to show (the decoded picture, or a
+//    small file icon with the name for what cannot be shown).
+// The format's width() and height() are the displayed size in points.
+#pragma once
+
+#include <QByteArray>
+#include <QMetaType>
+#include <QSizeF>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+#include <vector>
+
+class QTextCursor;
+class QTextDocument;
+class QTextImageFormat;
+
+struct Attachment
+{
+    QString fileName; // a single path component
+    QByteArray bytes;
+
+    friend bool operator==(const Attachment&, const Attachment&) = default;
+};
+Q_DECLARE_METATYPE(Attachment)
+
+namespace attachments {
+
+// True when name is one path component that stays inside a package: not empty,
+// no '/', not "." or "..", no NUL.
+[[nodiscard]] bool isSafeFileName(const QString& name);
+
+// Inserts the attachment at the cursor. displaySize in points; when empty, the
+// picture's natural size (or the icon's) is used.
+void insert(QTextCursor& cursor, const Attachment& attachment, QSizeF displaySize = {});
+
+// The attachment behind an image format of the document, if it is one of ours.
+[[nodiscard]] std::optional<Attachment> find(const QTextDocument& document,
+                                             const QTextImageFormat& format);
+
+// Every attachment of the document, in text order.
+[[nodiscard]] std::vector<Attachment> all(const QTextDocument& document);
+
+} // namespace attachments

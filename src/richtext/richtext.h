@@ -1,0 +1,40 @@
+// The rich-text layer's entry points: a QTextDocument to and from the flat RTFD
+// form kept in the store, RTFD packages, RTF files and plain-text files.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+class QTextDocument;
+
+namespace richtext {
+
+// The note's whole content as flat RTFD (TXT.rtf, attachments and "." listing).
+// Absent only when the document cannot be serialised.
+[[nodiscard]] std::optional<QByteArray> toFlatRtfd(const QTextDocument& document);
+
+// Replaces the document's content with the flat RTFD's. False, and the document
+// left as it was, when the bytes are not a readable RTFD.
+bool loadFlatRtfd(const QByteArray& flat, QTextDocument& document);
+
+// Plain characters of the document: paragraphs joined by '\n', U+FFFC where an
+// attachment stands, line separators kept as U+2028.
+[[nodiscard]] QString plainText(const QTextDocument& document);
+
+// Writes an RTFD package (a folder ending in ".rtfd") atomically: built in a
+// temporary folder beside it, then renamed into place. On failure returns false
+// and sets *error to a sentence for the user.
+bool writeRtfdPackage(const QTextDocument& document, const QString& path, QString* error);
+
+// A single RTF file with the pictures embedded (\pict), for editors that do not
+// open RTFD. Written atomically.
+bool writeRtfFile(const QTextDocument& document, const QString& path, QString* error);
+
+// Reads a document file for import: an RTFD package (the folder or its TXT.rtf),
+// an RTF file, or plain text (UTF-8 with or without BOM, UTF-16 with BOM, else
+// Windows-1252). False when the file cannot be read.
+bool readDocumentFile(const QString& path, QTextDocument& document);
+
+} // namespace richtext
