@@ -1,0 +1,211 @@
+"""Drives the real Quillmote program under Xvfb and a window manager.
+
+Each Session has its own X server, window manager (openbox) and fresh HOME and
+XDG folders, so no end-to-end test touches a real user's notes or settings. The
+program under test is QUILLMOTE_BIN (set by CTest).
+"""
+
+import json
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+
+class Session:
+    def __init__(self, screen="1440x900x24", window_manager=True):
+        self.screen = screen
+        self.window_manager = window_manager
+        self.binary = os.environ.get("QUILLMOTE_BIN", "quillmote")
+        self.procs = []
+        self.app = None
+
+    # -- life cycle -------------------------------------------------------
+    def __enter__(self):
+        self.tmp = tempfile.mkdtemp(prefix="quillmote-e2e-")
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("WAYLAND_DISPLAY", "QUILLMOTE_CLOUD_DIR", "SESSION_MANAGER")}
+        for name in ("home", "config", "data", "cache", "runtime"):
+            os.makedirs(os.path.join(self.tmp, name), mode=0o700)
+        env.update(HOME=self._p("home"), XDG_CONFIG_HOME=self._p("config"),
+                   XDG_DATA_HOME=self._p("data"), XDG_CACHE_HOME=self._p("cache"),
+                   XDG_RUNTIME_DIR=self._p("runtime"), QT_QPA_PLATFORM="xcb",
+                   XDG_SESSION_TYPE="x11")
+        self.env = env
+        self._start_x()
+        return self
+
+    def __exit__(self, *exc):
+        self.stop_app()
+        for proc in reversed(self.procs):
+            if proc.poll() is None:
+                proc.terminate()
+                try:
+                    proc.wait(5)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+        if exc[0] is not None or os.environ.get("QUILLMOTE_E2E_KEEP"):
+            self._dump_logs()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+        return False
+
+    def _p(self, *parts):
+        return os.path.join(self.tmp, *parts)
+
+    def _start_x(self):
+        read_fd, write_fd = os.pipe()
+        xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", self.screen,
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=open(self._p("xvfb.log"), "w"))
+        os.close(write_fd)
+        self.procs.append(xvfb)
+        number = b""
+        deadline = time.monotonic() + 15
+        while not number.endswith(b"\n") and time.monotonic() < deadline:
+            chunk = os.read(read_fd, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read_fd)
+        if not number.strip():
+            raise RuntimeError("Xvfb did not start")
+        self.env["DISPLAY"] = ":" + number.decode().strip()
+        if self.window_manager:
+            wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                  stdout=subprocess.DEVNULL, stderr=open(self._p("wm.log"), "w"))
+            self.procs.append(wm)
+            self.wait_until(lambda: self._wm_running(), 10, "window manager")
+
+    def _wm_running(self):
+        out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
+                             capture_output=True, text=True).stdout
+        return "window id" in out
+
+    def _dump_logs(self):
+        for name in ("app.log", "wm.log", "xvfb.log"):
+            path = self._p(name)
+            if os.path.exists(path):
+                with open(path, errors="replace") as f:
+                    text = f.read()[-4000:]
+                if text.strip():
+                    print(f"--- {name} ---\n{text}")
+
+    # -- the program ------------------------------------------------------
+    def start(self, *args):
+        """Starts the program (the first instance) and returns its Popen."""
+        log = open(self._p("app.log"), "a")
+        self.app = subprocess.Popen([self.binary, *args], env=self.env, stdout=log, stderr=log)
+        return self.app
+
+    def run(self, *args, timeout=20):
+        """Runs a further start of the program to its end (a second instance)."""
+        return subprocess.run([self.binary, *args], env=self.env, capture_output=True,
+                              text=True, timeout=timeout)
+
+    def stop_app(self, timeout=10):
+        if self.app is None or self.app.poll() is not None:
+            return
+        self.app.send_signal(signal.SIGTERM)
+        try:
+            self.app.wait(timeout)
+        except subprocess.TimeoutExpired:
+            self.app.kill()
+            self.app.wait()
+
+    @property
+    def store_folder(self):
+        return self._p("data", "Quillmote")
+
+    @property
+    def notes_path(self):
+        return os.path.join(self.store_folder, "notes.json")
+
+    def write_notes(self, notes):
+        os.makedirs(self.store_folder, exist_ok=True)
+        with open(self.notes_path, "w") as f:
+            json.dump({"version": 1, "notes": notes}, f)
+
+    def read_notes(self):
+        """The notes of notes.json, or None while it does not exist or is unreadable."""
+        try:
+            with open(self.notes_path) as f:
+                return json.load(f)["notes"]
+        except (OSError, ValueError, KeyError):
+            return None
+
+    def processes(self):
+        """Pids of running quillmote processes of this session (by HOME)."""
+        pids = []
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open(f"/proc/{entry}/environ", "rb") as f:
+                    environ = f.read().split(b"\0")
+                with open(f"/proc/{entry}/comm") as f:
+                    comm = f.read().strip()
+            except OSError:
+                continue
+            if comm == "quillmote" and ("HOME=" + self.env["HOME"]).encode() in environ:
+                pids.append(int(entry))
+        return pids
+
+    # -- X helpers --------------------------------------------------------
+    def xdotool(self, *args, check=True):
+        out = subprocess.run(["xdotool", *map(str, args)], env=self.env, capture_output=True,
+                             text=True, timeout=30)
+        if check and out.returncode != 0 and out.stderr.strip():
+            raise RuntimeError(f"xdotool {args}: {out.stderr.strip()}")
+        return out.stdout
+
+    def windows(self):
+        """Visible top-level windows of the program, as X window ids."""
+        if self.app is None:
+            return []
+        out = self.xdotool("search", "--onlyvisible", "--pid", self.app.pid, check=False)
+        return [int(w) for w in out.split()]
+
+    def geometry(self, window):
+        """(x, y, width, height) of a window in root coordinates."""
+        out = self.xdotool("getwindowgeometry", "--shell", window)
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+    def click(self, x, y, button=1, repeat=1):
+        self.xdotool("mousemove", "--sync", x, y)
+        self.xdotool("click", "--repeat", repeat, "--delay", 80, button)
+
+    def drag(self, start, end, steps=12, hold=0.05):
+        x0, y0 = start
+        x1, y1 = end
+        self.xdotool("mousemove", "--sync", x0, y0)
+        self.xdotool("mousedown", 1)
+        for i in range(1, steps + 1):
+            self.xdotool("mousemove", x0 + (x1 - x0) * i // steps, y0 + (y1 - y0) * i // steps)
+            time.sleep(hold)
+        self.xdotool("mouseup", 1)
+
+    def type(self, text, delay_ms=15):
+        self.xdotool("type", "--delay", delay_ms, text)
+
+    def key(self, *keys):
+        self.xdotool("key", *keys)
+
+    @staticmethod
+    def wait_until(predicate, timeout, what="condition", interval=0.05):
+        deadline = time.monotonic() + timeout
+        while True:
+            value = predicate()
+            if value:
+                return value
+            if time.monotonic() > deadline:
+                raise AssertionError(f"timed out after {timeout}s waiting for {what}")
+            time.sleep(interval)
+
+
+def main():
+    unittest.main(verbosity=2)
