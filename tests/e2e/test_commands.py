@@ -1,0 +1,47 @@
+"""Commands reach the running program: a second start, and the note's menu."""
+
+import os
+import time
+import unittest
+
+from quillmote_e2e import Session, main
+
+
+class CommandsTest(unittest.TestCase):
+    def test_new_note_from_a_second_start(self):
+        with Session() as s:
+            s.start()
+            s.wait_until(lambda: len(s.windows()) == 1, 15, "the welcome note")
+            done = s.run("--new-note")
+            self.assertEqual(done.returncode, 0, done.stderr)
+            s.wait_until(lambda: len(s.windows()) == 2, 5, "a second note window")
+            s.wait_until(lambda: len(s.read_notes() or []) == 2, 3, "two notes in notes.json")
+            self.assertEqual(len(s.processes()), 1)
+
+    def test_open_at_login_from_the_note_menu(self):
+        with Session() as s:
+            entry = os.path.join(s.env["XDG_CONFIG_HOME"], "autostart", "quillmote.desktop")
+            s.start()
+            win = s.wait_until(lambda: s.windows(), 15, "the welcome note")[0]
+            x, y, w, _ = s.geometry(win)
+
+            def choose_open_at_login():
+                s.click(x + w // 2, y + 15, button=3)
+                time.sleep(0.5)
+                # About, New Note, Hide Notes, Bring Notes to Front, Collapse All, Expand All,
+                # Arrange Notes, Always on Top, Magnetic Edges, Grid, Open at Login.
+                s.key(*["Down"] * 11, "Return")
+
+            choose_open_at_login()
+            s.wait_until(lambda: os.path.exists(entry), 5, "the autostart entry")
+            with open(entry) as f:
+                text = f.read()
+            self.assertIn("[Desktop Entry]", text)
+            self.assertIn("Exec=", text)
+
+            choose_open_at_login()
+            s.wait_until(lambda: not os.path.exists(entry), 5, "the entry removed")
+
+
+if __name__ == "__main__":
+    main()
