@@ -1,0 +1,372 @@
+#include "storejson.h"
+
+#include <QMap>
+#include <QTest>
+
+#include <functional>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(NoteData)
+Q_DECLARE_METATYPE(StoreFile)
+
+namespace {
+
+const QString soundId = u"6F9619FF-8B86-D011-B42D-00C04FC964FF"_s;
+
+// Raw JSON text of each member of a sound note object.
+QMap<QString, QByteArray> soundMembers()
+{
+    return {
+        {u"id"_s, "\"6F9619FF-8B86-D011-B42D-00C04FC964FF\""},
+        {u"text"_s, "\"hi\""},
+        {u"x"_s, "1.5"},
+        {u"y"_s, "2"},
+        {u"w"_s, "240"},
+        {u"h"_s, "220"},
+        {u"colorIndex"_s, "3"},
+        {u"fontName"_s, "\"Menlo\""},
+        {u"fontSize"_s, "14"},
+    };
+}
+
+NoteData soundNote()
+{
+    NoteData note;
+    note.id = QUuid::fromString(soundId);
+    note.text = u"hi"_s;
+    note.x = 1.5;
+    note.y = 2;
+    note.w = 240;
+    note.h = 220;
+    note.colorIndex = 3;
+    note.fontName = u"Menlo"_s;
+    note.fontSize = 14;
+    return note;
+}
+
+// The sound note with `changes` applied; an empty value removes the member.
+QByteArray noteObject(const QMap<QString, QByteArray>& changes)
+{
+    QMap<QString, QByteArray> members = soundMembers();
+    for (auto it = changes.begin(); it != changes.end(); ++it) {
+        if (it.value().isEmpty())
+            members.remove(it.key());
+        else
+            members.insert(it.key(), it.value());
+    }
+    QByteArray out = "{";
+    for (auto it = members.begin(); it != members.end(); ++it) {
+        if (out.size() > 1)
+            out += ',';
+        out += '"' + it.key().toUtf8() + "\":" + it.value();
+    }
+    return out + '}';
+}
+
+QByteArray fileWithNotes(const QByteArrayList& notes, const QByteArray& version = "1")
+{
+    return "{\"notes\":[" + notes.join(',') + "],\"version\":" + version + '}';
+}
+
+} // namespace
+
+class TestStoreJson final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void decodeRejects_data();
+    void decodeRejects();
+    void decodeAccepts_data();
+    void decodeAccepts();
+    void encodeLayout();
+    void roundTrip_data();
+    void roundTrip();
+    void encodeRefusesNonFinite_data();
+    void encodeRefusesNonFinite();
+};
+
+void TestStoreJson::decodeRejects_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray sound = noteObject({});
+    // A faulty note after a sound one: nothing of the file may be taken.
+    auto addNote = [&](const char* name, const QMap<QString, QByteArray>& changes) {
+        QTest::newRow(name) << fileWithNotes({sound, noteObject(changes)});
+    };
+
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("not JSON") << QByteArray("notes: []");
+    QTest::newRow("truncated") << fileWithNotes({sound}).chopped(1);
+    QTest::newRow("garbage after") << fileWithNotes({sound}) + "x";
+    QTest::newRow("top level array") << "[" + fileWithNotes({sound}) + "]";
+    QTest::newRow("invalid UTF-8") << fileWithNotes({noteObject({{u"text"_s, "\"\xff\""}})});
+
+    QTest::newRow("no version") << QByteArray("{\"notes\":[]}");
+    QTest::newRow("version null") << fileWithNotes({}, "null");
+    QTest::newRow("version string") << fileWithNotes({}, "\"1\"");
+    QTest::newRow("version fraction") << fileWithNotes({}, "1.5");
+    QTest::newRow("version beyond int64") << fileWithNotes({}, "9223372036854775808");
+    QTest::newRow("no notes") << QByteArray("{\"version\":1}");
+    QTest::newRow("notes null") << QByteArray("{\"notes\":null,\"version\":1}");
+    QTest::newRow("notes object") << QByteArray("{\"notes\":{},\"version\":1}");
+    QTest::newRow("note not object") << fileWithNotes({sound, "7"});
+
+    for (const QString& key : soundMembers().keys()) {
+        QTest::addRow("missing %s", qPrintable(key))
+            << fileWithNotes({sound, noteObject({{key, QByteArray()}})});
+        QTest::addRow("null %s", qPrintable(key))
+            << fileWithNotes({sound, noteObject({{key, "null"}})});
+    }
+    addNote("text number", {{u"text"_s, "5"}});
+    addNote("fontName bool", {{u"fontName"_s, "true"}});
+    addNote("x string", {{u"x"_s, "\"1\""}});
+    addNote("fontSize array", {{u"fontSize"_s, "[14]"}});
+    addNote("x beyond double", {{u"x"_s, "1e400"}});
+    addNote("colorIndex fraction", {{u"colorIndex"_s, "2.5"}});
+    addNote("colorIndex beyond int64", {{u"colorIndex"_s, "1e19"}});
+    addNote("colorIndex string", {{u"colorIndex"_s, "\"2\""}});
+
+    addNote("id number", {{u"id"_s, "12"}});
+    addNote("id braces", {{u"id"_s, "\"{6F9619FF-8B86-D011-B42D-00C04FC964FF}\""}});
+    addNote("id without hyphens", {{u"id"_s, "\"6F9619FF8B86D011B42D00C04FC964FF\""}});
+    addNote("id hyphen moved", {{u"id"_s, "\"6F9619F-F8B86-D011-B42D-00C04FC964FF\""}});
+    addNote("id not hex", {{u"id"_s, "\"6F9619FG-8B86-D011-B42D-00C04FC964FF\""}});
+    addNote("id short", {{u"id"_s, "\"6F9619FF-8B86-D011-B42D-00C04FC964F\""}});
+    addNote("id empty", {{u"id"_s, "\"\""}});
+
+    addNote("rtfd number", {{u"rtfd"_s, "1"}});
+    addNote("rtfd bad character", {{u"rtfd"_s, "\"QU*D\""}});
+    addNote("rtfd url alphabet", {{u"rtfd"_s, "\"-_8=\""}});
+    addNote("rtfd no padding", {{u"rtfd"_s, "\"QUI\""}});
+    addNote("rtfd padding inside", {{u"rtfd"_s, "\"QUI=QUJD\""}});
+    addNote("rtfd line break", {{u"rtfd"_s, "\"QUJD\\nQUJD\""}});
+    addNote("rtfd non-ASCII", {{u"rtfd"_s, "\"QUJ\xc3\xa9\""}});
+    addNote("translucent string", {{u"translucent"_s, "\"true\""}});
+    addNote("collapsed number", {{u"collapsed"_s, "1"}});
+    addNote("expandedHeight string", {{u"expandedHeight"_s, "\"5\""}});
+    addNote("expandedHeight beyond double", {{u"expandedHeight"_s, "-1e999"}});
+}
+
+void TestStoreJson::decodeRejects()
+{
+    QFETCH(QByteArray, bytes);
+    QVERIFY(!storejson::decode(bytes).has_value());
+}
+
+void TestStoreJson::decodeAccepts_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<StoreFile>("expected");
+
+    const NoteData sound = soundNote();
+    auto row = [&](const char* name, const QMap<QString, QByteArray>& changes,
+                   const std::function<void(NoteData&)>& edit) {
+        NoteData note = sound;
+        edit(note);
+        QTest::newRow(name) << fileWithNotes({noteObject({}), noteObject(changes)})
+                            << StoreFile{1, {sound, note}};
+    };
+
+    QTest::newRow("no notes") << fileWithNotes({}) << StoreFile{1, {}};
+    QTest::newRow("version 7") << fileWithNotes({noteObject({})}, "7") << StoreFile{7, {sound}};
+    QTest::newRow("version 2.0") << fileWithNotes({}, "2.0") << StoreFile{2, {}};
+    QTest::newRow("unknown members")
+        << QByteArray("{\"extra\":{\"a\":1},\"notes\":[" + noteObject({{u"pinned"_s, "[null]"}}) +
+                      "],\"version\":1}")
+        << StoreFile{1, {sound}};
+    QTest::newRow("spaced layout")
+        << "\n{ \"version\" : 1 ,\r\n\t\"notes\" : [ " + noteObject({}) + " ] }\n"
+        << StoreFile{1, {sound}};
+
+    row("required only", {}, [](NoteData&) {});
+    row("optionals null",
+        {{u"rtfd"_s, "null"},
+         {u"translucent"_s, "null"},
+         {u"collapsed"_s, "null"},
+         {u"expandedHeight"_s, "null"}},
+        [](NoteData&) {});
+    row("optionals present",
+        {{u"rtfd"_s, "\"QUJD\""},
+         {u"translucent"_s, "false"},
+         {u"collapsed"_s, "true"},
+         {u"expandedHeight"_s, "180.25"}},
+        [](NoteData& n) {
+            n.rtfd = QByteArray("ABC");
+            n.translucent = false;
+            n.collapsed = true;
+            n.expandedHeight = 180.25;
+        });
+    row("rtfd empty", {{u"rtfd"_s, "\"\""}}, [](NoteData& n) { n.rtfd = QByteArray(); });
+    row("rtfd one padding", {{u"rtfd"_s, "\"QUI=\""}}, [](NoteData& n) { n.rtfd = "AB"; });
+    row("lower-case id", {{u"id"_s, "\"6f9619ff-8b86-d011-b42d-00c04fc964ff\""}}, [](NoteData&) {});
+    row("colorIndex 2.0", {{u"colorIndex"_s, "2.0"}}, [](NoteData& n) { n.colorIndex = 2; });
+    row("colorIndex out of palette", {{u"colorIndex"_s, "-40"}},
+        [](NoteData& n) { n.colorIndex = -40; });
+    row("colorIndex int64 limits", {{u"colorIndex"_s, "-9223372036854775808"}},
+        [](NoteData& n) { n.colorIndex = std::numeric_limits<qint64>::min(); });
+    row("numbers in exponent form", {{u"x"_s, "-2.5e2"}, {u"fontSize"_s, "1E1"}}, [](NoteData& n) {
+        n.x = -250;
+        n.fontSize = 10;
+    });
+    row("escaped text", {{u"text"_s, "\"a\\\"b\\\\c\\/d\\n\\u00e9\\ud83d\\ude00\""}},
+        [](NoteData& n) { n.text = u"a\"b\\c/d\n\u00e9\U0001F600"_s; });
+    row("negative size kept", {{u"w"_s, "-5"}, {u"h"_s, "0"}}, [](NoteData& n) {
+        n.w = -5;
+        n.h = 0;
+    });
+}
+
+void TestStoreJson::decodeAccepts()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(StoreFile, expected);
+    const auto decoded = storejson::decode(bytes);
+    QVERIFY(decoded.has_value());
+    QCOMPARE(decoded->version, expected.version);
+    QCOMPARE(decoded->notes.size(), expected.notes.size());
+    for (std::size_t i = 0; i < expected.notes.size(); ++i)
+        QVERIFY2(decoded->notes[i] == expected.notes[i], qPrintable(u"note %1"_s.arg(i)));
+}
+
+void TestStoreJson::encodeLayout()
+{
+    NoteData plain = soundNote();
+    plain.id = QUuid::fromString(u"6f9619ff-8b86-d011-b42d-00c04fc964ff"_s);
+    plain.text = u"Tab\there \"q\" \u00e9\n"_s;
+    NoteData full = soundNote();
+    full.text = QString();
+    full.x = 0.1;
+    full.y = -3;
+    full.colorIndex = -1;
+    full.rtfd = QByteArray("ABCD");
+    full.translucent = false;
+    full.collapsed = false;
+    full.expandedHeight = 1e300;
+
+    const QByteArray expected = R"({
+    "notes": [
+        {
+            "colorIndex": 3,
+            "fontName": "Menlo",
+            "fontSize": 14,
+            "h": 220,
+            "id": "6F9619FF-8B86-D011-B42D-00C04FC964FF",
+            "text": "Tab\there \"q\" é\n",
+            "w": 240,
+            "x": 1.5,
+            "y": 2
+        },
+        {
+            "collapsed": false,
+            "colorIndex": -1,
+            "expandedHeight": 1e+300,
+            "fontName": "Menlo",
+            "fontSize": 14,
+            "h": 220,
+            "id": "6F9619FF-8B86-D011-B42D-00C04FC964FF",
+            "rtfd": "QUJDRA==",
+            "text": "",
+            "translucent": false,
+            "w": 240,
+            "x": 0.1,
+            "y": -3
+        }
+    ],
+    "version": 1
+}
+)";
+    const auto bytes = storejson::encode(StoreFile{1, {plain, full}});
+    QVERIFY(bytes.has_value());
+    QCOMPARE(*bytes, expected);
+    QCOMPARE(*storejson::encode(StoreFile{}),
+             QByteArray("{\n    \"notes\": [],\n    \"version\": 1\n}\n"));
+}
+
+void TestStoreJson::roundTrip_data()
+{
+    QTest::addColumn<NoteData>("note");
+
+    NoteData note;
+    QTest::newRow("defaults") << note;
+
+    note.rtfd = QByteArray();
+    note.translucent = true;
+    note.collapsed = false;
+    note.expandedHeight = 0;
+    QTest::newRow("optionals present") << note;
+
+    note = NoteData();
+    QByteArray binary(1000, '\0');
+    for (int i = 0; i < binary.size(); ++i)
+        binary[i] = char(i * 7);
+    note.rtfd = binary;
+    QTest::newRow("binary rtfd") << note;
+
+    note = NoteData();
+    note.text = u"ctl \x01\x1f\x7f nul "_s + QChar(0) + u" bmp \u4e2d\uffff astral \U0001F600"_s;
+    note.fontName = u"\"Quoted\\Font/\""_s;
+    QTest::newRow("text escapes") << note;
+
+    note.text = QString(QChar(0xd800)) + u"lone"_s + QChar(0xdc00) + QChar(0xdbff);
+    QTest::newRow("lone surrogates") << note;
+
+    note = NoteData();
+    note.x = 0.1 + 0.2;
+    note.y = std::numeric_limits<double>::denorm_min();
+    note.w = std::numeric_limits<double>::max();
+    note.h = -std::numeric_limits<double>::min();
+    note.fontSize = 9007199254740993.0;
+    note.expandedHeight = 1.0 / 3.0;
+    note.colorIndex = std::numeric_limits<qint64>::max();
+    QTest::newRow("extreme numbers") << note;
+}
+
+void TestStoreJson::roundTrip()
+{
+    QFETCH(NoteData, note);
+    const auto bytes = storejson::encode(StoreFile{1, {note, NoteData()}});
+    QVERIFY(bytes.has_value());
+    const auto decoded = storejson::decode(*bytes);
+    QVERIFY(decoded.has_value());
+    QCOMPARE(decoded->notes.size(), std::size_t(2));
+    const NoteData& back = decoded->notes.front();
+    QCOMPARE(back.text, note.text);
+    QCOMPARE(back.fontName, note.fontName);
+    QCOMPARE(back.rtfd, note.rtfd);
+    QVERIFY(back == note);
+}
+
+void TestStoreJson::encodeRefusesNonFinite_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<double>("value");
+    const double values[] = {std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity()};
+    for (const char* field : {"x", "y", "w", "h", "fontSize", "expandedHeight"}) {
+        for (const double value : values)
+            QTest::addRow("%s %g", field, value) << QString::fromLatin1(field) << value;
+    }
+}
+
+void TestStoreJson::encodeRefusesNonFinite()
+{
+    QFETCH(QString, field);
+    QFETCH(double, value);
+    NoteData note;
+    double* const target = field == u"x"_s          ? &note.x
+                           : field == u"y"_s        ? &note.y
+                           : field == u"w"_s        ? &note.w
+                           : field == u"h"_s        ? &note.h
+                           : field == u"fontSize"_s ? &note.fontSize
+                                                    : &note.expandedHeight.emplace();
+    *target = value;
+    // The faulty note last: no partial text may come out.
+    QVERIFY(!storejson::encode(StoreFile{1, {NoteData(), note}}).has_value());
+}
+
+QTEST_GUILESS_MAIN(TestStoreJson)
+#include "tst_storejson.moc"
