@@ -1,0 +1,143 @@
+#include "notemenus.h"
+
+#include "fonts.h"
+#include "palette.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QWidget>
+
+namespace notemenus {
+
+namespace {
+
+Item commandItem(const QString& title, Command command, QKeySequence shortcut = {})
+{
+    Item item;
+    item.title = title;
+    item.command = command;
+    item.shortcut = std::move(shortcut);
+    return item;
+}
+
+Item separatorItem()
+{
+    Item item;
+    item.separator = true;
+    return item;
+}
+
+// The key is shown, not bound: the application binds the same keys for every
+// note, and a second binding while the menu is open would make both ambiguous.
+QAction* addAction(QMenu& menu, const Item& item)
+{
+    if (item.separator)
+        return menu.addSeparator();
+    QString text = item.title;
+    if (!item.shortcut.isEmpty())
+        text += QLatin1Char('\t') + item.shortcut.toString(QKeySequence::NativeText);
+    QAction* action = menu.addAction(text);
+    action->setCheckable(item.checkable);
+    action->setChecked(item.checked);
+    action->setData(item.value);
+    return action;
+}
+
+} // namespace
+
+std::vector<Item> colorItems(qint64 colorIndex)
+{
+    std::vector<Item> items;
+    const QStringList& names = Palette::names();
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        Item item;
+        item.title = names.at(i);
+        item.checkable = true;
+        item.checked = colorIndex == i;
+        item.value = QVariant::fromValue(qint64(i));
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+std::vector<Item> fontItems(const QString& fontName)
+{
+    std::vector<Item> items;
+    for (const QString& family : Fonts::list()) {
+        Item item;
+        item.title = Fonts::label(family);
+        item.checkable = true;
+        item.checked = family == fontName;
+        item.value = family;
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+std::vector<Item> moreItems(bool translucent, bool collapsed)
+{
+    Item translucency = commandItem(QStringLiteral("Translucent"), Command::ToggleTranslucent);
+    translucency.checkable = true;
+    translucency.checked = translucent;
+    return {
+        commandItem(QStringLiteral("Bold"), Command::Bold, QKeySequence(Qt::CTRL | Qt::Key_B)),
+        commandItem(QStringLiteral("Italic"), Command::Italic, QKeySequence(Qt::CTRL | Qt::Key_I)),
+        commandItem(QStringLiteral("Underline"), Command::Underline,
+                    QKeySequence(Qt::CTRL | Qt::Key_U)),
+        commandItem(QStringLiteral("Show Fonts\u2026"), Command::ShowFonts,
+                    QKeySequence(Qt::CTRL | Qt::Key_T)),
+        commandItem(QStringLiteral("Show Colors\u2026"), Command::ShowColors,
+                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)),
+        separatorItem(),
+        translucency,
+        commandItem(collapsed ? QStringLiteral("Expand") : QStringLiteral("Collapse"),
+                    Command::ToggleCollapse),
+        separatorItem(),
+        commandItem(QStringLiteral("Export Note\u2026"), Command::ExportNote),
+    };
+}
+
+void fillColorMenu(QMenu& menu, qint64 colorIndex, const std::function<void(qint64)>& pick)
+{
+    for (const Item& item : colorItems(colorIndex)) {
+        QAction* action = addAction(menu, item);
+        const qint64 index = item.value.toLongLong();
+        action->setIcon(Palette::swatch(Palette::color(index)));
+        QObject::connect(action, &QAction::triggered, &menu, [pick, index] { pick(index); });
+    }
+}
+
+void fillFontMenu(QMenu& menu, const QString& fontName,
+                  const std::function<void(const QString&)>& pick)
+{
+    for (const Item& item : fontItems(fontName)) {
+        QAction* action = addAction(menu, item);
+        const QString family = item.value.toString();
+        action->setFont(Fonts::font(family, 13));
+        QObject::connect(action, &QAction::triggered, &menu, [pick, family] { pick(family); });
+    }
+}
+
+void fillMoreMenu(QMenu& menu, bool translucent, bool collapsed,
+                  const std::function<void(Command)>& run)
+{
+    for (const Item& item : moreItems(translucent, collapsed)) {
+        QAction* action = addAction(menu, item);
+        if (const std::optional<Command> command = item.command) {
+            QObject::connect(action, &QAction::triggered, &menu,
+                             [run, command = *command] { run(command); });
+        }
+    }
+}
+
+QPoint popUpPoint(const QWidget& button)
+{
+    return button.mapToGlobal(QPoint(0, button.height() + 4));
+}
+
+void popUnder(QMenu& menu, QWidget& button)
+{
+    menu.exec(popUpPoint(button));
+}
+
+} // namespace notemenus
