@@ -1,0 +1,461 @@
+// QTextDocument to RTF in the form the macOS text system writes, so that TextEdit
+// and NSAttributedString read our notes as their own.
+
+#include "codepages.h"
+#include "rtf.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
+#include <QImageReader>
+#include <QSet>
+#include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QTextImageFormat>
+
+#include <array>
+#include <cmath>
+
+namespace rtf {
+namespace {
+
+enum class VAlign
+{
+    Normal,
+    Super,
+    Sub,
+};
+
+struct Emitted
+{
+    int font = -1;
+    int halfPoints = -1;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strike = false;
+    int fg = -1;
+    int bg = 0;
+    VAlign valign = VAlign::Normal;
+};
+
+int twips(qreal points)
+{
+    const qreal t = std::round(points * 20.0);
+    return static_cast<int>(std::clamp<qreal>(t, -1e9, 1e9));
+}
+
+void appendInt(QByteArray& out, long long value)
+{
+    out.append(QByteArray::number(value));
+}
+
+bool isPng(const QByteArray& b)
+{
+    return b.startsWith("\x89PNG\r\n\x1a\n");
+}
+
+bool isJpeg(const QByteArray& b)
+{
+    return b.startsWith("\xFF\xD8\xFF");
+}
+
+// Characters outside ASCII: \'xx where Windows-1252 has them, \uN otherwise, each
+// UTF-16 unit on its own so that emoji become surrogate pairs.
+void appendEscaped(QByteArray& out, QStringView text)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    for (const QChar qc : text) {
+        const char16_t c = qc.unicode();
+        if (c >= 0x20 && c < 0x80) {
+            if (c == '\\' || c == '{' || c == '}')
+                out.append('\\');
+            out.append(static_cast<char>(c));
+        } else if (c == '\t') {
+            out.append("\\tab ");
+        } else if (c >= 0x80 && c != 0x2028) {
+            if (const auto b = codepages::toCp1252(c)) {
+                out.append("\\'");
+                out.append(hex[*b >> 4]);
+                out.append(hex[*b & 0xF]);
+                continue;
+            }
+            out.append("\\uc0\\u");
+            appendInt(out, c);
+            out.append(' ');
+        } else {
+            // Line separators and other controls.
+            out.append("\\uc0\\u");
+            appendInt(out, c);
+            out.append(' ');
+        }
+    }
+}
+
+QString familyOf(const QTextCharFormat& f)
+{
+    const QStringList families = f.fontFamilies().toStringList();
+    QString family = families.isEmpty() ? QString() : families.first();
+    family.remove(QLatin1Char(';'));
+    return family.trimmed().isEmpty() ? QStringLiteral("Helvetica") : family.trimmed();
+}
+
+// A name for an attachment inside a package: one ASCII path component that a
+// reader of the \NeXTGraphic word gets back unchanged.
+QString safeName(const QString& wanted)
+{
+    QString name;
+    name.reserve(wanted.size());
+    for (const QChar c : wanted) {
+        const char16_t u = c.unicode();
+        const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') ||
+                        (u >= '0' && u <= '9') || QStringView(u" ._-+()&,!@#$%=~[]").contains(c);
+        name.append(ok ? c : QLatin1Char('_'));
+    }
+    name = name.trimmed();
+    while (name.startsWith(QLatin1Char('.')))
+        name.remove(0, 1);
+    if (name.isEmpty())
+        name = QStringLiteral("attachment");
+    return name;
+}
+
+class Writer
+{
+public:
+    Writer(const QTextDocument& document, Pictures pictures)
+        : m_document(document)
+        , m_pictures(pictures)
+    {
+        m_colors.emplace_back(255, 255, 255);
+        m_usedNames.insert(QStringLiteral("txt.rtf"));
+    }
+
+    Written run();
+
+private:
+    void block(const QTextBlock& block, bool last);
+    void paragraphFormat(const QTextBlockFormat& format);
+    void charFormat(const QTextCharFormat& format);
+    void picture(const QTextImageFormat& format);
+    void openField(const QString& href);
+    void closeField();
+    int fontIndex(const QString& family);
+    int colorIndex(const QColor& color);
+    QString uniqueName(const QString& wanted);
+
+    const QTextDocument& m_document;
+    Pictures m_pictures;
+    QByteArray m_body;
+    QStringList m_fonts;
+    std::vector<QColor> m_colors; // entry 0, the default, is not stored
+    std::vector<Attachment> m_attachments;
+    QSet<QString> m_usedNames; // lower-case: packages may live on case-insensitive disks
+    Emitted m_state;
+    Emitted m_beforeField;
+    QString m_field; // address of the open HYPERLINK field, if any
+    QByteArray m_lastPard;
+};
+
+Written Writer::run()
+{
+    m_body.reserve(m_document.characterCount() + 256);
+    for (QTextBlock b = m_document.begin(); b.isValid(); b = b.next())
+        block(b, b.next() == m_document.end() || !b.next().isValid());
+    m_body.append('}');
+
+    QByteArray out;
+    out.reserve(m_body.size() + 512);
+    out.append("{\\rtf1\\ansi\\ansicpg1252\\cocoartf2709\n"
+               "\\cocoatextscaling0\\cocoaplatform0{\\fonttbl");
+    if (m_fonts.isEmpty())
+        m_fonts.append(QStringLiteral("Helvetica"));
+    for (qsizetype i = 0; i < m_fonts.size(); ++i) {
+        out.append("\\f");
+        appendInt(out, i);
+        out.append(m_fonts[i] == QLatin1String("Helvetica") ? "\\fswiss" : "\\fnil");
+        out.append("\\fcharset0 ");
+        QByteArray name;
+        appendEscaped(name, m_fonts[i]);
+        out.append(name);
+        out.append(';');
+    }
+    out.append("}\n{\\colortbl;");
+    for (const QColor& c : m_colors) {
+        out.append("\\red");
+        appendInt(out, c.red());
+        out.append("\\green");
+        appendInt(out, c.green());
+        out.append("\\blue");
+        appendInt(out, c.blue());
+        out.append(';');
+    }
+    out.append("}\n{\\*\\expandedcolortbl;");
+    for (std::size_t i = 0; i < m_colors.size(); ++i)
+        out.append(';');
+    out.append("}\n");
+    out.append(m_body);
+    return Written{out, std::move(m_attachments)};
+}
+
+void Writer::block(const QTextBlock& b, bool last)
+{
+    paragraphFormat(b.blockFormat());
+    bool any = false;
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (!fragment.isValid())
+            continue;
+        any = true;
+        const QTextCharFormat format = fragment.charFormat();
+        const QString href = format.isAnchor() ? format.anchorHref() : QString();
+        if (href != m_field) {
+            closeField();
+            if (!href.isEmpty())
+                openField(href);
+        }
+        charFormat(format);
+        if (format.isImageFormat()) {
+            const QTextImageFormat image = format.toImageFormat();
+            for (int i = 0; i < fragment.length(); ++i)
+                picture(image);
+        } else {
+            appendEscaped(m_body, fragment.text());
+        }
+    }
+    closeField();
+    if (!any)
+        charFormat(b.charFormat());
+    if (!last)
+        m_body.append("\\\n");
+}
+
+void Writer::paragraphFormat(const QTextBlockFormat& f)
+{
+    QByteArray pard = "\\pard";
+    const auto word = [&pard](const char* name, qreal points) {
+        const int t = twips(points);
+        if (t != 0) {
+            pard.append(name);
+            appendInt(pard, t);
+        }
+    };
+    word("\\li", f.leftMargin());
+    word("\\fi", f.textIndent());
+    word("\\ri", f.rightMargin());
+    word("\\sb", f.topMargin());
+    word("\\sa", f.bottomMargin());
+    pard.append("\\pardirnatural");
+    if (f.hasProperty(QTextFormat::BlockAlignment)) {
+        const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
+        if (a & Qt::AlignHCenter)
+            pard.append("\\qc");
+        else if (a & Qt::AlignRight)
+            pard.append("\\qr");
+        else if (a & Qt::AlignJustify)
+            pard.append("\\qj");
+        else if (a & Qt::AlignLeft)
+            pard.append("\\ql");
+    }
+    pard.append("\\partightenfactor0\n");
+    if (pard == m_lastPard)
+        return;
+    m_lastPard = pard;
+    m_body.append(pard);
+}
+
+void Writer::charFormat(const QTextCharFormat& f)
+{
+    Emitted next;
+    next.font = fontIndex(familyOf(f));
+    const qreal size = f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0
+                           ? f.fontPointSize()
+                           : 12.0;
+    next.halfPoints = static_cast<int>(std::clamp<qreal>(std::round(size * 2), 2, 32766));
+    next.bold = f.fontWeight() >= QFont::DemiBold;
+    next.italic = f.fontItalic();
+    next.underline = f.fontUnderline();
+    next.strike = f.fontStrikeOut();
+    const QBrush fg = f.foreground();
+    next.fg = fg.style() != Qt::NoBrush ? colorIndex(fg.color()) : 0;
+    const QBrush bg = f.background();
+    next.bg = bg.style() != Qt::NoBrush && bg.color().alpha() > 0 ? colorIndex(bg.color()) : 0;
+    switch (f.verticalAlignment()) {
+    case QTextCharFormat::AlignSuperScript:
+        next.valign = VAlign::Super;
+        break;
+    case QTextCharFormat::AlignSubScript:
+        next.valign = VAlign::Sub;
+        break;
+    default:
+        next.valign = VAlign::Normal;
+        break;
+    }
+
+    QByteArray words;
+    const auto number = [&words](const char* name, int value) {
+        words.append(name);
+        appendInt(words, value);
+    };
+    if (next.font != m_state.font)
+        number("\\f", next.font);
+    if (next.halfPoints != m_state.halfPoints) {
+        number("\\fs", next.halfPoints);
+        words.append(' ');
+    }
+    if (next.bold != m_state.bold)
+        words.append(next.bold ? "\\b" : "\\b0");
+    if (next.italic != m_state.italic)
+        words.append(next.italic ? "\\i" : "\\i0");
+    if (next.underline != m_state.underline)
+        words.append(next.underline ? "\\ul" : "\\ulnone");
+    if (next.strike != m_state.strike)
+        words.append(next.strike ? "\\strike\\strikec0" : "\\strike0\\striked0");
+    if (next.fg != m_state.fg)
+        number("\\cf", next.fg);
+    if (next.bg != m_state.bg)
+        number("\\cb", next.bg);
+    if (next.valign != m_state.valign)
+        words.append(next.valign == VAlign::Super ? "\\super"
+                     : next.valign == VAlign::Sub ? "\\sub"
+                                                  : "\\nosupersub");
+    m_state = next;
+    if (words.isEmpty())
+        return;
+    if (!words.endsWith(' '))
+        words.append(' ');
+    m_body.append(words);
+}
+
+void Writer::openField(const QString& href)
+{
+    m_body.append("{\\field{\\*\\fldinst{HYPERLINK \"");
+    QString address = href;
+    address.replace(QLatin1Char('"'), QLatin1String("%22"));
+    appendEscaped(m_body, address);
+    m_body.append("\"}}{\\fldrslt ");
+    m_beforeField = m_state;
+    m_field = href;
+}
+
+void Writer::closeField()
+{
+    if (m_field.isEmpty())
+        return;
+    m_body.append("}}");
+    m_state = m_beforeField;
+    m_field.clear();
+}
+
+int Writer::fontIndex(const QString& family)
+{
+    const qsizetype i = m_fonts.indexOf(family);
+    if (i >= 0)
+        return static_cast<int>(i);
+    m_fonts.append(family);
+    return static_cast<int>(m_fonts.size() - 1);
+}
+
+int Writer::colorIndex(const QColor& color)
+{
+    const QColor rgb = color.toRgb();
+    for (std::size_t i = 0; i < m_colors.size(); ++i) {
+        if (m_colors[i].red() == rgb.red() && m_colors[i].green() == rgb.green() &&
+            m_colors[i].blue() == rgb.blue())
+            return static_cast<int>(i) + 1;
+    }
+    m_colors.emplace_back(rgb.red(), rgb.green(), rgb.blue());
+    return static_cast<int>(m_colors.size());
+}
+
+QString Writer::uniqueName(const QString& wanted)
+{
+    const QString base = safeName(wanted);
+    QString name = base;
+    const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > 0 ? base.left(dot) : base;
+    const QString extension = dot > 0 ? base.mid(dot) : QString();
+    for (int n = 2; m_usedNames.contains(name.toLower()); ++n)
+        name = stem + QLatin1Char(' ') + QString::number(n) + extension;
+    m_usedNames.insert(name.toLower());
+    return name;
+}
+
+void Writer::picture(const QTextImageFormat& format)
+{
+    const std::optional<Attachment> attachment = attachments::find(m_document, format);
+    if (!attachment)
+        return;
+    const int width = format.width() > 0 ? twips(format.width()) : 0;
+    const int height = format.height() > 0 ? twips(format.height()) : 0;
+
+    if (m_pictures == Pictures::AsAttachments) {
+        const QString name = uniqueName(attachment->fileName);
+        m_attachments.push_back(Attachment{name, attachment->bytes});
+        m_body.append("{{\\NeXTGraphic ");
+        appendEscaped(m_body, name);
+        if (width > 0 && height > 0) {
+            m_body.append(" \\width");
+            appendInt(m_body, width);
+            m_body.append(" \\height");
+            appendInt(m_body, height);
+        }
+        m_body.append(" \\appleattachmentpadding0 \\appleembedtype0 \\appleaqc\n}\xAC}");
+        return;
+    }
+
+    QByteArray data = attachment->bytes;
+    bool png = isPng(data);
+    const bool jpeg = !png && isJpeg(data);
+    if (!png && !jpeg) {
+        // Other pictures are converted; files that are no picture keep their name.
+        const QImage image = QImage::fromData(data);
+        QBuffer buffer;
+        if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+            appendEscaped(m_body, attachment->fileName);
+            return;
+        }
+        data = buffer.data();
+        png = true;
+    }
+    QBuffer source(&data);
+    source.open(QIODevice::ReadOnly);
+    const QSize pixels = QImageReader(&source).size();
+
+    m_body.append(png ? "{\\pict\\pngblip" : "{\\pict\\jpegblip");
+    m_body.append("\\picw");
+    appendInt(m_body, std::max(pixels.width(), 0));
+    m_body.append("\\pich");
+    appendInt(m_body, std::max(pixels.height(), 0));
+    if (width > 0 && height > 0) {
+        m_body.append("\\picwgoal");
+        appendInt(m_body, width);
+        m_body.append("\\pichgoal");
+        appendInt(m_body, height);
+    }
+    m_body.append('\n');
+    static constexpr char hex[] = "0123456789abcdef";
+    const qsizetype start = m_body.size();
+    m_body.resize(start + data.size() * 2 + data.size() / 64 + 1);
+    char* out = m_body.data() + start;
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        const auto b = static_cast<unsigned char>(data[i]);
+        *out++ = hex[b >> 4];
+        *out++ = hex[b & 0xF];
+        if (i % 64 == 63)
+            *out++ = '\n';
+    }
+    m_body.resize(out - m_body.data());
+    m_body.append("}");
+}
+
+} // namespace
+
+Written write(const QTextDocument& document, Pictures pictures)
+{
+    return Writer(document, pictures).run();
+}
+
+} // namespace rtf
