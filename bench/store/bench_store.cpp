@@ -11,29 +11,33 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
-constexpr int rounds = 5;
+constexpr int rounds = 9;
 
+// Best and median of the rounds: the median is what a user sees, the best is
+// the figure least disturbed by other work on the machine.
 struct Timing
 {
-    double bestMs = 1e300;
-    double totalMs = 0;
+    std::vector<double> ms;
 
-    void add(double ms)
+    void add(double value) { ms.push_back(value); }
+    [[nodiscard]] double best() const { return *std::min_element(ms.begin(), ms.end()); }
+    [[nodiscard]] double median() const
     {
-        bestMs = std::min(bestMs, ms);
-        totalMs += ms;
+        std::vector<double> sorted = ms;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2];
     }
 };
 
 void print(const char* what, const Timing& t, qint64 bytes)
 {
     const double mb = double(bytes) / 1e6;
-    std::printf("%-14s best %8.2f ms  mean %8.2f ms  %8.1f MB/s (best)  %8.1f MB/s (mean)\n", what,
-                t.bestMs, t.totalMs / rounds, mb / (t.bestMs / 1000),
-                mb / (t.totalMs / rounds / 1000));
+    std::printf("%-12s best %7.2f ms %7.1f MB/s   median %7.2f ms %7.1f MB/s\n", what, t.best(),
+                mb / (t.best() / 1000), t.median(), mb / (t.median() / 1000));
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include <QLockFile>
 #include <QSaveFile>
 
+#include <unistd.h>
+
 namespace {
 
 // Only one process owns the store, so the lock is normally free at once; it
@@ -84,7 +86,14 @@ void Store::save(const std::vector<NoteData>& notes) const
     QSaveFile file(m_fileURL);
     if (!file.open(QIODevice::WriteOnly))
         return;
-    if (file.write(*bytes) != bytes->size()) {
+    if (file.write(*bytes) != bytes->size() || !file.flush()) {
+        file.cancelWriting();
+        return;
+    }
+    // The bytes reach the disk before the rename does: after a power cut the
+    // file is the old or the new one, never an empty or torn one. (QSaveFile
+    // in Qt 6.4 renames without syncing.)
+    if (::fsync(file.handle()) != 0) {
         file.cancelWriting();
         return;
     }

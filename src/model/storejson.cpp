@@ -1,13 +1,13 @@
 #include "storejson.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonValue>
+#include <QByteArrayView>
 #include <QLatin1StringView>
 
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <string_view>
 
 namespace storejson {
 
@@ -33,112 +33,572 @@ std::optional<QUuid> parseUuid(const QString& text)
     return QUuid::fromString(text);
 }
 
-std::optional<QByteArray> parseBase64(const QString& text)
+constexpr std::array<qint8, 256> base64Values = [] {
+    std::array<qint8, 256> values{};
+    values.fill(-1);
+    constexpr std::string_view alphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (std::size_t i = 0; i < alphabet.size(); ++i)
+        values[uchar(alphabet[i])] = qint8(i);
+    return values;
+}();
+
+// Standard Base64 with its "=" padding, nothing else (no line breaks, no URL
+// alphabet, no missing padding). Qt's decoder is lenient and, for pictures
+// of megabytes, several times slower than this table.
+std::optional<QByteArray> parseBase64(QByteArrayView text)
 {
-    // Qt's decoder accepts a missing "=" padding; the file format does not.
-    if (text.size() % 4 != 0)
+    const qsizetype n = text.size();
+    if (n % 4 != 0)
         return std::nullopt;
-    for (const QChar c : text) {
-        if (c.unicode() > 0x7f)
+    if (n == 0)
+        return QByteArray();
+    const auto* in = reinterpret_cast<const uchar*>(text.data());
+    const int padding = in[n - 1] != '=' ? 0 : in[n - 2] != '=' ? 1 : 2;
+    QByteArray out(n / 4 * 3 - padding, Qt::Uninitialized);
+    auto* o = reinterpret_cast<uchar*>(out.data());
+    auto value = [](uchar c) { return int(base64Values[c]); };
+
+    const qsizetype whole = padding ? n - 4 : n;
+    for (qsizetype i = 0; i < whole; i += 4) {
+        const int a = value(in[i]), b = value(in[i + 1]), c = value(in[i + 2]),
+                  d = value(in[i + 3]);
+        if ((a | b | c | d) < 0)
             return std::nullopt;
+        const quint32 v = quint32(a) << 18 | quint32(b) << 12 | quint32(c) << 6 | quint32(d);
+        *o++ = uchar(v >> 16);
+        *o++ = uchar(v >> 8);
+        *o++ = uchar(v);
     }
-    auto result = QByteArray::fromBase64Encoding(
-        text.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-    if (!result)
+    if (padding) {
+        const uchar* last = in + whole;
+        const int a = value(last[0]), b = value(last[1]);
+        const int c = padding == 1 ? value(last[2]) : 0;
+        if ((a | b | c) < 0)
+            return std::nullopt;
+        const quint32 v = quint32(a) << 18 | quint32(b) << 12 | quint32(c) << 6;
+        *o++ = uchar(v >> 16);
+        if (padding == 1)
+            *o++ = uchar(v >> 8);
+    }
+    return out;
+}
+
+// The text of a JSON number, checked against the grammar.
+struct Number
+{
+    std::string_view text;
+    bool integral = false; // no fraction and no exponent
+};
+
+std::optional<double> toDouble(const Number& n)
+{
+    double d = 0;
+    const char* const first = n.text.data();
+    const char* const last = first + n.text.size();
+    const auto [ptr, ec] = std::from_chars(first, last, d);
+    if (ec == std::errc() && ptr == last)
+        return std::isfinite(d) ? std::optional(d) : std::nullopt;
+    if (ec != std::errc::result_out_of_range)
         return std::nullopt;
-    return std::move(result.decoded);
+    // Out of range: too large fails, too small is zero. The decimal exponent
+    // of the leading digit tells which.
+    long exponent = 0;
+    long digitsBeforePoint = 0;
+    long leadingZeros = 0;
+    bool seenNonZero = false;
+    bool afterPoint = false;
+    const char* p = first;
+    if (*p == '-')
+        ++p;
+    for (; p < last && *p != 'e' && *p != 'E'; ++p) {
+        if (*p == '.') {
+            afterPoint = true;
+        } else if (!seenNonZero && *p == '0') {
+            if (afterPoint)
+                ++leadingZeros;
+        } else {
+            seenNonZero = true;
+            if (!afterPoint)
+                ++digitsBeforePoint;
+        }
+    }
+    if (p < last) {
+        ++p;
+        const bool negative = *p == '-';
+        if (*p == '-' || *p == '+')
+            ++p;
+        for (; p < last && exponent < 100000; ++p)
+            exponent = exponent * 10 + (*p - '0');
+        if (negative)
+            exponent = -exponent;
+    }
+    const long magnitude = (digitsBeforePoint > 0 ? digitsBeforePoint : -leadingZeros) + exponent;
+    if (magnitude > 0)
+        return std::nullopt;
+    return n.text.front() == '-' ? -0.0 : 0.0;
 }
 
 // Integers may be written with a zero fraction ("2.0"); anything that is not a
 // whole number within 64 bits is refused.
-std::optional<qint64> readInteger(const QJsonValue& value)
+std::optional<qint64> toInteger(const Number& n)
 {
-    if (!value.isDouble())
+    if (n.integral) {
+        qint64 i = 0;
+        const char* const last = n.text.data() + n.text.size();
+        const auto [ptr, ec] = std::from_chars(n.text.data(), last, i);
+        if (ec == std::errc() && ptr == last)
+            return i;
+    }
+    const auto d = toDouble(n);
+    // 2^63 is exactly representable; the range is [-2^63, 2^63).
+    constexpr double limit = 9223372036854775808.0;
+    if (!d || *d != std::trunc(*d) || *d < -limit || *d >= limit)
         return std::nullopt;
-    const qint64 a = value.toInteger(0);
-    if (a != value.toInteger(1))
-        return std::nullopt;
-    return a;
+    return qint64(*d);
 }
 
-std::optional<double> readNumber(const QJsonValue& value)
+// A strict JSON reader (RFC 8259) that fills the records directly, without a
+// document tree: the rich text of a large store is decoded from the file's
+// bytes in one pass. Any fault makes the whole read fail.
+class Reader
 {
-    if (!value.isDouble())
-        return std::nullopt;
-    const double d = value.toDouble();
-    if (!std::isfinite(d))
-        return std::nullopt;
-    return d;
-}
-
-bool isAbsent(const QJsonValue& value)
-{
-    return value.isUndefined() || value.isNull();
-}
-
-std::optional<NoteData> readNote(const QJsonValue& element)
-{
-    if (!element.isObject())
-        return std::nullopt;
-    const QJsonObject o = element.toObject();
-    NoteData note;
-
-    const QJsonValue id = o.value(QLatin1StringView("id"));
-    const QJsonValue text = o.value(QLatin1StringView("text"));
-    const QJsonValue fontName = o.value(QLatin1StringView("fontName"));
-    if (!id.isString() || !text.isString() || !fontName.isString())
-        return std::nullopt;
-    const auto uuid = parseUuid(id.toString());
-    if (!uuid)
-        return std::nullopt;
-    note.id = *uuid;
-    note.text = text.toString();
-    note.fontName = fontName.toString();
-
-    const std::pair<QLatin1StringView, double*> numbers[] = {
-        {QLatin1StringView("x"), &note.x},
-        {QLatin1StringView("y"), &note.y},
-        {QLatin1StringView("w"), &note.w},
-        {QLatin1StringView("h"), &note.h},
-        {QLatin1StringView("fontSize"), &note.fontSize},
-    };
-    for (const auto& [key, field] : numbers) {
-        const auto n = readNumber(o.value(key));
-        if (!n)
-            return std::nullopt;
-        *field = *n;
+public:
+    explicit Reader(QByteArrayView bytes)
+        : m_p(bytes.data())
+        , m_end(bytes.data() + bytes.size())
+    {
+        // A UTF-8 byte order mark, as some editors write it.
+        if (m_end - m_p >= 3 && uchar(m_p[0]) == 0xef && uchar(m_p[1]) == 0xbb &&
+            uchar(m_p[2]) == 0xbf)
+            m_p += 3;
     }
-    const auto colorIndex = readInteger(o.value(QLatin1StringView("colorIndex")));
-    if (!colorIndex)
-        return std::nullopt;
-    note.colorIndex = *colorIndex;
 
-    if (const QJsonValue v = o.value(QLatin1StringView("rtfd")); !isAbsent(v)) {
-        if (!v.isString())
+    std::optional<StoreFile> file()
+    {
+        StoreFile file;
+        std::optional<qint64> version;
+        bool haveNotes = false;
+        const bool ok = object([&](const QString& key) {
+            if (key == u"version") {
+                version.reset();
+                Number n;
+                if (!number(n))
+                    return false;
+                version = toInteger(n);
+                return version.has_value();
+            }
+            if (key == u"notes") {
+                file.notes.clear();
+                haveNotes = true;
+                return array([&] {
+                    NoteData note;
+                    if (!this->note(note))
+                        return false;
+                    file.notes.push_back(std::move(note));
+                    return true;
+                });
+            }
+            return skipValue();
+        });
+        skipSpace();
+        if (!ok || m_p != m_end || !version || !haveNotes)
             return std::nullopt;
-        note.rtfd = parseBase64(v.toString());
-        if (!note.rtfd)
-            return std::nullopt;
+        file.version = *version;
+        return file;
     }
-    const std::pair<QLatin1StringView, std::optional<bool>*> flags[] = {
-        {QLatin1StringView("translucent"), &note.translucent},
-        {QLatin1StringView("collapsed"), &note.collapsed},
-    };
-    for (const auto& [key, field] : flags) {
-        const QJsonValue v = o.value(key);
-        if (isAbsent(v))
-            continue;
-        if (!v.isBool())
-            return std::nullopt;
-        *field = v.toBool();
+
+private:
+    bool note(NoteData& note)
+    {
+        enum Required : unsigned
+        {
+            Id = 1,
+            Text = 2,
+            X = 4,
+            Y = 8,
+            W = 16,
+            H = 32,
+            ColorIndex = 64,
+            FontName = 128,
+            FontSize = 256,
+            All = 511
+        };
+        unsigned seen = 0;
+        auto real = [&](double& field, unsigned bit) {
+            Number n;
+            if (!number(n))
+                return false;
+            const auto d = toDouble(n);
+            if (!d)
+                return false;
+            field = *d;
+            seen |= bit;
+            return true;
+        };
+        auto optionalBool = [&](std::optional<bool>& field) {
+            field.reset();
+            if (literal("null"))
+                return true;
+            if (literal("true"))
+                field = true;
+            else if (literal("false"))
+                field = false;
+            return field.has_value();
+        };
+        const bool ok = object([&](const QString& key) {
+            if (key == u"id") {
+                QString text;
+                if (!string(text))
+                    return false;
+                const auto id = parseUuid(text);
+                if (!id)
+                    return false;
+                note.id = *id;
+                seen |= Id;
+                return true;
+            }
+            if (key == u"text") {
+                seen |= Text;
+                return string(note.text);
+            }
+            if (key == u"fontName") {
+                seen |= FontName;
+                return string(note.fontName);
+            }
+            if (key == u"x")
+                return real(note.x, X);
+            if (key == u"y")
+                return real(note.y, Y);
+            if (key == u"w")
+                return real(note.w, W);
+            if (key == u"h")
+                return real(note.h, H);
+            if (key == u"fontSize")
+                return real(note.fontSize, FontSize);
+            if (key == u"colorIndex") {
+                Number n;
+                if (!number(n))
+                    return false;
+                const auto i = toInteger(n);
+                if (!i)
+                    return false;
+                note.colorIndex = *i;
+                seen |= ColorIndex;
+                return true;
+            }
+            if (key == u"rtfd") {
+                note.rtfd.reset();
+                if (literal("null"))
+                    return true;
+                note.rtfd = base64();
+                return note.rtfd.has_value();
+            }
+            if (key == u"translucent")
+                return optionalBool(note.translucent);
+            if (key == u"collapsed")
+                return optionalBool(note.collapsed);
+            if (key == u"expandedHeight") {
+                note.expandedHeight.reset();
+                if (literal("null"))
+                    return true;
+                Number n;
+                if (!number(n))
+                    return false;
+                note.expandedHeight = toDouble(n);
+                return note.expandedHeight.has_value();
+            }
+            return skipValue();
+        });
+        return ok && seen == All;
     }
-    if (const QJsonValue v = o.value(QLatin1StringView("expandedHeight")); !isAbsent(v)) {
-        note.expandedHeight = readNumber(v);
-        if (!note.expandedHeight)
-            return std::nullopt;
+
+    void skipSpace()
+    {
+        while (m_p < m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
+            ++m_p;
     }
-    return note;
-}
+
+    // Skips white space, then takes `c` if it comes next.
+    bool take(char c)
+    {
+        skipSpace();
+        if (m_p < m_end && *m_p == c) {
+            ++m_p;
+            return true;
+        }
+        return false;
+    }
+
+    bool literal(std::string_view word)
+    {
+        skipSpace();
+        if (std::size_t(m_end - m_p) >= word.size() && std::string_view(m_p, word.size()) == word) {
+            m_p += word.size();
+            return true;
+        }
+        return false;
+    }
+
+    template<typename OnMember>
+    bool object(OnMember&& onMember)
+    {
+        if (!take('{') || !enter())
+            return false;
+        if (take('}'))
+            return leave();
+        QString key;
+        do {
+            if (!string(key) || !take(':') || !onMember(key))
+                return false;
+        } while (take(','));
+        return take('}') && leave();
+    }
+
+    template<typename OnElement>
+    bool array(OnElement&& onElement)
+    {
+        if (!take('[') || !enter())
+            return false;
+        if (take(']'))
+            return leave();
+        do {
+            if (!onElement())
+                return false;
+        } while (take(','));
+        return take(']') && leave();
+    }
+
+    bool enter() { return ++m_depth <= maxDepth; }
+    bool leave()
+    {
+        --m_depth;
+        return true;
+    }
+
+    bool skipValue()
+    {
+        skipSpace();
+        if (m_p == m_end)
+            return false;
+        switch (*m_p) {
+        case '{':
+            return object([this](const QString&) { return skipValue(); });
+        case '[':
+            return array([this] { return skipValue(); });
+        case '"': {
+            QString ignored;
+            return string(ignored);
+        }
+        case 't':
+            return literal("true");
+        case 'f':
+            return literal("false");
+        case 'n':
+            return literal("null");
+        default: {
+            Number ignored;
+            return number(ignored);
+        }
+        }
+    }
+
+    bool number(Number& n)
+    {
+        skipSpace();
+        const char* const start = m_p;
+        auto digits = [&] {
+            const char* const from = m_p;
+            while (m_p < m_end && *m_p >= '0' && *m_p <= '9')
+                ++m_p;
+            return m_p > from;
+        };
+        if (m_p < m_end && *m_p == '-')
+            ++m_p;
+        if (m_p < m_end && *m_p == '0')
+            ++m_p;
+        else if (!digits())
+            return false;
+        n.integral = true;
+        if (m_p < m_end && *m_p == '.') {
+            ++m_p;
+            n.integral = false;
+            if (!digits())
+                return false;
+        }
+        if (m_p < m_end && (*m_p == 'e' || *m_p == 'E')) {
+            ++m_p;
+            n.integral = false;
+            if (m_p < m_end && (*m_p == '+' || *m_p == '-'))
+                ++m_p;
+            if (!digits())
+                return false;
+        }
+        n.text = std::string_view(start, std::size_t(m_p - start));
+        return true;
+    }
+
+    // The rich text: Base64 straight from the file's bytes unless the string
+    // holds escapes ("\/" is a legal way to write "/").
+    std::optional<QByteArray> base64()
+    {
+        skipSpace();
+        if (m_p == m_end || *m_p != '"')
+            return std::nullopt;
+        const char* const start = m_p + 1;
+        const char* const close = static_cast<const char*>(std::memchr(start, '"', m_end - start));
+        if (close && !std::memchr(start, '\\', close - start)) {
+            m_p = close + 1;
+            return parseBase64(QByteArrayView(start, close - start));
+        }
+        QString text;
+        if (!string(text))
+            return std::nullopt;
+        for (const QChar c : text) {
+            if (c.unicode() > 0x7f)
+                return std::nullopt;
+        }
+        return parseBase64(text.toLatin1());
+    }
+
+    bool string(QString& out)
+    {
+        skipSpace();
+        if (m_p == m_end || *m_p != '"')
+            return false;
+        ++m_p;
+        out.clear();
+        for (;;) {
+            // Plain ASCII runs in bulk; escapes and other bytes one by one.
+            const char* run = m_p;
+            while (m_p < m_end && uchar(*m_p) >= 0x20 && uchar(*m_p) < 0x80 && *m_p != '"' &&
+                   *m_p != '\\')
+                ++m_p;
+            if (m_p > run)
+                out.append(QLatin1StringView(run, m_p - run));
+            if (m_p == m_end)
+                return false;
+            const uchar c = uchar(*m_p);
+            if (c == '"') {
+                ++m_p;
+                return true;
+            }
+            if (c == '\\') {
+                if (!escape(out))
+                    return false;
+            } else if (c < 0x20) {
+                return false;
+            } else if (!utf8(out)) {
+                return false;
+            }
+        }
+    }
+
+    bool escape(QString& out)
+    {
+        if (m_end - m_p < 2)
+            return false;
+        const char kind = m_p[1];
+        m_p += 2;
+        switch (kind) {
+        case '"':
+            out.append(u'"');
+            return true;
+        case '\\':
+            out.append(u'\\');
+            return true;
+        case '/':
+            out.append(u'/');
+            return true;
+        case 'b':
+            out.append(u'\b');
+            return true;
+        case 'f':
+            out.append(u'\f');
+            return true;
+        case 'n':
+            out.append(u'\n');
+            return true;
+        case 'r':
+            out.append(u'\r');
+            return true;
+        case 't':
+            out.append(u'\t');
+            return true;
+        case 'u':
+            break;
+        default:
+            return false;
+        }
+        if (m_end - m_p < 4)
+            return false;
+        char16_t unit = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char h = *m_p++;
+            unit <<= 4;
+            if (h >= '0' && h <= '9')
+                unit |= char16_t(h - '0');
+            else if (h >= 'a' && h <= 'f')
+                unit |= char16_t(h - 'a' + 10);
+            else if (h >= 'A' && h <= 'F')
+                unit |= char16_t(h - 'A' + 10);
+            else
+                return false;
+        }
+        // UTF-16 units go in as they are: an escaped pair makes one character,
+        // and a lone surrogate is kept so that it is written back the same way.
+        out.append(QChar(unit));
+        return true;
+    }
+
+    // One multi-byte UTF-8 sequence; overlong forms, surrogates and values
+    // beyond U+10FFFF are refused.
+    bool utf8(QString& out)
+    {
+        const uchar lead = uchar(*m_p);
+        int length = 0;
+        char32_t u = 0;
+        char32_t min = 0;
+        if (lead >= 0xc2 && lead <= 0xdf) {
+            length = 2;
+            u = lead & 0x1f;
+            min = 0x80;
+        } else if (lead >= 0xe0 && lead <= 0xef) {
+            length = 3;
+            u = lead & 0x0f;
+            min = 0x800;
+        } else if (lead >= 0xf0 && lead <= 0xf4) {
+            length = 4;
+            u = lead & 0x07;
+            min = 0x10000;
+        } else {
+            return false;
+        }
+        if (m_end - m_p < length)
+            return false;
+        for (int i = 1; i < length; ++i) {
+            const uchar next = uchar(m_p[i]);
+            if ((next & 0xc0) != 0x80)
+                return false;
+            u = (u << 6) | (next & 0x3f);
+        }
+        if (u < min || u > 0x10ffff || (u >= 0xd800 && u <= 0xdfff))
+            return false;
+        m_p += length;
+        if (u >= 0x10000) {
+            out.append(QChar(QChar::highSurrogate(u)));
+            out.append(QChar(QChar::lowSurrogate(u)));
+        } else {
+            out.append(QChar(char16_t(u)));
+        }
+        return true;
+    }
+
+    static constexpr int maxDepth = 256;
+    const char* m_p;
+    const char* const m_end;
+    int m_depth = 0;
+};
 
 // ---- writing ----
 
@@ -190,6 +650,36 @@ public:
         m_out.append('"');
         m_out.append(plain);
         m_out.append('"');
+    }
+
+    // Standard Base64 with padding, straight into the output.
+    void base64(const QByteArray& bytes)
+    {
+        static constexpr char alphabet[] =
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        const qsizetype n = bytes.size();
+        const qsizetype at = m_out.size();
+        m_out.resize(at + (n + 2) / 3 * 4 + 2);
+        char* o = m_out.data() + at;
+        *o++ = '"';
+        const auto* in = reinterpret_cast<const uchar*>(bytes.constData());
+        qsizetype i = 0;
+        for (; i + 3 <= n; i += 3) {
+            const quint32 v = quint32(in[i]) << 16 | quint32(in[i + 1]) << 8 | in[i + 2];
+            *o++ = alphabet[v >> 18];
+            *o++ = alphabet[(v >> 12) & 0x3f];
+            *o++ = alphabet[(v >> 6) & 0x3f];
+            *o++ = alphabet[v & 0x3f];
+        }
+        if (i < n) {
+            const bool two = i + 1 < n;
+            const quint32 v = quint32(in[i]) << 16 | (two ? quint32(in[i + 1]) << 8 : 0);
+            *o++ = alphabet[v >> 18];
+            *o++ = alphabet[(v >> 12) & 0x3f];
+            *o++ = two ? alphabet[(v >> 6) & 0x3f] : '=';
+            *o++ = '=';
+        }
+        *o = '"';
     }
 
     void string(const QString& s)
@@ -294,7 +784,7 @@ bool writeNote(Writer& out, const NoteData& note)
     out.ascii(note.id.toByteArray(QUuid::WithoutBraces).toUpper());
     if (note.rtfd) {
         key("rtfd");
-        out.ascii(note.rtfd->toBase64());
+        out.base64(*note.rtfd);
     }
     key("text");
     out.string(note.text);
@@ -316,30 +806,7 @@ bool writeNote(Writer& out, const NoteData& note)
 
 std::optional<StoreFile> decode(const QByteArray& bytes)
 {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    const QJsonObject top = document.object();
-
-    StoreFile file;
-    const auto version = readInteger(top.value(QLatin1StringView("version")));
-    if (!version)
-        return std::nullopt;
-    file.version = *version;
-
-    const QJsonValue notes = top.value(QLatin1StringView("notes"));
-    if (!notes.isArray())
-        return std::nullopt;
-    const QJsonArray array = notes.toArray();
-    file.notes.reserve(std::size_t(array.size()));
-    for (const QJsonValue& element : array) {
-        auto note = readNote(element);
-        if (!note)
-            return std::nullopt;
-        file.notes.push_back(std::move(*note));
-    }
-    return file;
+    return Reader(bytes).file();
 }
 
 std::optional<QByteArray> encode(const StoreFile& file)
