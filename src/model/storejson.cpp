@@ -177,16 +177,19 @@ public:
     std::optional<StoreFile> file()
     {
         StoreFile file;
-        std::optional<qint64> version;
+        bool haveVersion = false;
         bool haveNotes = false;
         const bool ok = object([&](const QString& key) {
             if (key == u"version") {
-                version.reset();
                 Number n;
                 if (!number(n))
                     return false;
-                version = toInteger(n);
-                return version.has_value();
+                const auto version = toInteger(n);
+                if (!version)
+                    return false;
+                file.version = *version;
+                haveVersion = true;
+                return true;
             }
             if (key == u"notes") {
                 file.notes.clear();
@@ -202,9 +205,8 @@ public:
             return skipValue();
         });
         skipSpace();
-        if (!ok || m_p != m_end || !version || !haveNotes)
+        if (!ok || m_p != m_end || !haveVersion || !haveNotes)
             return std::nullopt;
-        file.version = *version;
         return file;
     }
 

@@ -104,6 +104,34 @@ void TestStoreJson::decodeRejects_data()
     QTest::newRow("top level array") << "[" + fileWithNotes({sound}) + "]";
     QTest::newRow("invalid UTF-8") << fileWithNotes({noteObject({{u"text"_s, "\"\xff\""}})});
 
+    // JSON grammar: what a lenient parser would let through.
+    addNote("leading zero", {{u"x"_s, "01"}});
+    addNote("plus sign", {{u"x"_s, "+1"}});
+    addNote("bare fraction", {{u"x"_s, ".5"}});
+    addNote("trailing point", {{u"x"_s, "1."}});
+    addNote("empty exponent", {{u"x"_s, "1e"}});
+    addNote("NaN", {{u"x"_s, "NaN"}});
+    addNote("Infinity", {{u"x"_s, "Infinity"}});
+    addNote("hex number", {{u"x"_s, "0x10"}});
+    addNote("single quotes", {{u"text"_s, "'hi'"}});
+    addNote("raw control character", {{u"text"_s, "\"a\tb\""}});
+    addNote("unknown escape", {{u"text"_s, "\"a\\xb\""}});
+    addNote("short unicode escape", {{u"text"_s, "\"\\u12\""}});
+    addNote("UTF-8 surrogate", {{u"text"_s, "\"\xed\xa0\x80\""}});
+    addNote("overlong UTF-8", {{u"text"_s, "\"\xc0\xaf\""}});
+    addNote("truncated UTF-8", {{u"text"_s, "\"\xe2\x82\""}});
+    addNote("capitalised literal", {{u"collapsed"_s, "True"}});
+    QTest::newRow("trailing comma in array") << "{\"notes\":[" + sound + ",],\"version\":1}";
+    QTest::newRow("trailing comma in object") << QByteArray("{\"notes\":[],\"version\":1,}");
+    QTest::newRow("missing colon") << QByteArray("{\"notes\" [],\"version\":1}");
+    QTest::newRow("missing comma") << QByteArray("{\"notes\":[] \"version\":1}");
+    QTest::newRow("comment") << QByteArray("{\"notes\":[],/* */\"version\":1}");
+    QTest::newRow("unquoted key") << QByteArray("{notes:[],\"version\":1}");
+    QTest::newRow("two documents") << QByteArray("{\"notes\":[],\"version\":1}{}");
+    QTest::newRow("deeply nested unknown member") << "{\"deep\":" + QByteArray(100000, '[') +
+                                                         QByteArray(100000, ']') +
+                                                         ",\"notes\":[],\"version\":1}";
+
     QTest::newRow("no version") << QByteArray("{\"notes\":[]}");
     QTest::newRow("version null") << fileWithNotes({}, "null");
     QTest::newRow("version string") << fileWithNotes({}, "\"1\"");
@@ -177,6 +205,7 @@ void TestStoreJson::decodeAccepts_data()
         << QByteArray("{\"extra\":{\"a\":1},\"notes\":[" + noteObject({{u"pinned"_s, "[null]"}}) +
                       "],\"version\":1}")
         << StoreFile{1, {sound}};
+    QTest::newRow("byte order mark") << "\xef\xbb\xbf" + fileWithNotes({}) << StoreFile{1, {}};
     QTest::newRow("spaced layout")
         << "\n{ \"version\" : 1 ,\r\n\t\"notes\" : [ " + noteObject({}) + " ] }\n"
         << StoreFile{1, {sound}};
@@ -213,6 +242,13 @@ void TestStoreJson::decodeAccepts_data()
     });
     row("escaped text", {{u"text"_s, "\"a\\\"b\\\\c\\/d\\n\\u00e9\\ud83d\\ude00\""}},
         [](NoteData& n) { n.text = u"a\"b\\c/d\n\u00e9\U0001F600"_s; });
+    row("rtfd with escaped slashes", {{u"rtfd"_s, "\"ab\\/+\\/w==\""}},
+        [](NoteData& n) { n.rtfd = QByteArray::fromBase64("ab/+/w=="); });
+    row("too small a number is zero", {{u"x"_s, "-1e-400"}, {u"y"_s, "0.5e-999"}}, [](NoteData& n) {
+        n.x = -0.0;
+        n.y = 0;
+    });
+    row("duplicate member, last wins", {{u"rtfd"_s, "\"QUJD\", \"rtfd\": null"}}, [](NoteData&) {});
     row("negative size kept", {{u"w"_s, "-5"}, {u"h"_s, "0"}}, [](NoteData& n) {
         n.w = -5;
         n.h = 0;
