@@ -1,0 +1,399 @@
+#include "appmenus.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QFile>
+#include <QFontDialog>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+
+#ifdef QUILLMOTE_ICON_RESOURCE
+void quillmoteInitResources(); // resources/resources.cpp
+#endif
+
+namespace appmenus {
+
+using menumodel::Command;
+using menumodel::Row;
+
+namespace {
+
+QIcon drawnIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double s = size / 16.0;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0xF7, 0xD3, 0x4A));
+        painter.drawRoundedRect(QRectF(1 * s, 1 * s, 14 * s, 14 * s), 2 * s, 2 * s);
+        painter.setBrush(QColor(0xE0, 0xB0, 0x20));
+        painter.drawRect(QRectF(1 * s, 1 * s, 14 * s, 3 * s));
+        painter.setPen(QPen(QColor(0x6B, 0x55, 0x10), std::max(1.0, 0.8 * s)));
+        for (const double y : {7.0, 10.0, 13.0})
+            painter.drawLine(QPointF(3.5 * s, y * s), QPointF(12.5 * s, y * s));
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+QKeySequence sequence(const QString& portable)
+{
+    return QKeySequence(portable, QKeySequence::PortableText);
+}
+
+// The character format at the start of the selection (or where the cursor stands).
+QTextCharFormat formatAtSelection(const QTextEdit* edit)
+{
+    QTextCursor cursor = edit->textCursor();
+    if (cursor.hasSelection()) {
+        const int start = cursor.selectionStart();
+        cursor.setPosition(start);
+        cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    }
+    return cursor.charFormat();
+}
+
+double pointSizeOf(const QTextCharFormat& format, const QTextEdit* edit)
+{
+    if (format.hasProperty(QTextFormat::FontPointSize) && format.fontPointSize() > 0)
+        return format.fontPointSize();
+    const QFont font = edit->document()->defaultFont();
+    return font.pointSizeF() > 0 ? font.pointSizeF() : edit->font().pointSizeF();
+}
+
+// Bigger and Smaller change every run of the selection by one point, keeping
+// the differences between runs.
+void stepFontSize(QTextEdit* edit, double step)
+{
+    auto resized = [&](const QTextCharFormat& format) {
+        QTextCharFormat change;
+        change.setFontPointSize(std::max(1.0, pointSizeOf(format, edit) + step));
+        return change;
+    };
+    QTextCursor cursor = edit->textCursor();
+    if (!cursor.hasSelection()) {
+        edit->mergeCurrentCharFormat(resized(edit->currentCharFormat()));
+        return;
+    }
+    const int start = cursor.selectionStart();
+    const int end = cursor.selectionEnd();
+    QTextCursor runCursor(edit->document());
+    runCursor.beginEditBlock();
+    for (QTextBlock block = edit->document()->findBlock(start); block.isValid();
+         block = block.next()) {
+        if (block.position() >= end)
+            break;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int from = std::max(start, fragment.position());
+            const int to = std::min(end, fragment.position() + fragment.length());
+            if (from >= to)
+                continue;
+            runCursor.setPosition(from);
+            runCursor.setPosition(to, QTextCursor::KeepAnchor);
+            runCursor.mergeCharFormat(resized(fragment.charFormat()));
+        }
+    }
+    runCursor.endEditBlock();
+}
+
+} // namespace
+
+QIcon programIcon()
+{
+    static const QIcon icon = [] {
+#ifdef QUILLMOTE_ICON_RESOURCE
+        quillmoteInitResources();
+#endif
+        if (QFile::exists(QStringLiteral(":/icons/quillmote.svg")))
+            return QIcon(QStringLiteral(":/icons/quillmote.svg"));
+        QIcon themed = QIcon::fromTheme(QStringLiteral("quillmote"));
+        return themed.isNull() ? drawnIcon() : themed;
+    }();
+    return icon;
+}
+
+void fill(QMenu* menu, const std::vector<Row>& rows, const Handler& handler)
+{
+    menu->clear();
+    for (const Row& row : rows) {
+        switch (row.kind) {
+        case Row::Kind::Separator:
+            menu->addSeparator();
+            break;
+        case Row::Kind::Submenu: {
+            QMenu* sub = menu->addMenu(row.title);
+            sub->menuAction()->setEnabled(row.enabled);
+            fill(sub, row.submenu, handler);
+            break;
+        }
+        case Row::Kind::Item: {
+            QAction* action = menu->addAction(row.title);
+            action->setEnabled(row.enabled);
+            if (row.checked) {
+                action->setCheckable(true);
+                action->setChecked(*row.checked);
+            }
+            if (!row.shortcut.isEmpty()) {
+                // Shown as a hint only; the working shortcuts live on the windows.
+                action->setShortcut(sequence(row.shortcut));
+                action->setShortcutContext(Qt::WidgetShortcut);
+            }
+            if (row.command != Command::None && handler) {
+                const Command command = row.command;
+                const int tag = row.tag;
+                QObject::connect(action, &QAction::triggered, menu,
+                                 [handler, command, tag] { handler(command, tag); });
+            }
+            break;
+        }
+        }
+    }
+}
+
+QTextEdit* focusedTextEdit()
+{
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+        if (auto* edit = qobject_cast<QTextEdit*>(w))
+            return edit;
+    }
+    return nullptr;
+}
+
+void performTextCommand(Command command, QTextEdit* edit)
+{
+    if (!edit)
+        return;
+    switch (command) {
+    case Command::Undo:
+        edit->undo();
+        break;
+    case Command::Redo:
+        edit->redo();
+        break;
+    case Command::Cut:
+        edit->cut();
+        break;
+    case Command::Copy:
+        edit->copy();
+        break;
+    case Command::Paste:
+        edit->paste();
+        break;
+    case Command::PasteAndMatchStyle:
+        if (!edit->isReadOnly())
+            edit->insertPlainText(QGuiApplication::clipboard()->text());
+        break;
+    case Command::SelectAll:
+        edit->selectAll();
+        break;
+    case Command::Bold: {
+        QTextCharFormat change;
+        change.setFontWeight(formatAtSelection(edit).fontWeight() > QFont::Normal ? QFont::Normal
+                                                                                  : QFont::Bold);
+        edit->mergeCurrentCharFormat(change);
+        break;
+    }
+    case Command::Italic: {
+        QTextCharFormat change;
+        change.setFontItalic(!formatAtSelection(edit).fontItalic());
+        edit->mergeCurrentCharFormat(change);
+        break;
+    }
+    case Command::Underline: {
+        QTextCharFormat change;
+        change.setFontUnderline(!formatAtSelection(edit).fontUnderline());
+        edit->mergeCurrentCharFormat(change);
+        break;
+    }
+    case Command::Bigger:
+        stepFontSize(edit, +1);
+        break;
+    case Command::Smaller:
+        stepFontSize(edit, -1);
+        break;
+    case Command::ShowFonts: {
+        const QPointer<QTextEdit> target(edit);
+        QFont current = formatAtSelection(edit).font();
+        bool ok = false;
+        const QFont chosen = QFontDialog::getFont(&ok, current, edit->window());
+        if (ok && target) {
+            QTextCharFormat change;
+            change.setFont(chosen, QTextCharFormat::FontPropertiesSpecifiedOnly);
+            target->mergeCurrentCharFormat(change);
+        }
+        break;
+    }
+    case Command::ShowColors: {
+        const QPointer<QTextEdit> target(edit);
+        const QBrush foreground = formatAtSelection(edit).foreground();
+        const QColor initial = foreground.style() == Qt::NoBrush
+                                   ? edit->palette().color(QPalette::Text)
+                                   : foreground.color();
+        const QColor chosen = QColorDialog::getColor(initial, edit->window());
+        if (chosen.isValid() && target) {
+            QTextCharFormat change;
+            change.setForeground(chosen);
+            target->mergeCurrentCharFormat(change);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace appmenus
+
+AppMenus::AppMenus(StateProvider state, appmenus::Handler handler, QObject* parent)
+    : QObject(parent)
+    , m_state(std::move(state))
+    , m_handler(std::move(handler))
+    , m_menuBar(std::make_unique<QMenuBar>())
+{
+    QMenu* appMenu = m_menuBar->addMenu(QStringLiteral("Quillmote"));
+    fillCommandMenu(appMenu);
+    connect(appMenu, &QMenu::aboutToShow, this, [this, appMenu] { fillCommandMenu(appMenu); });
+
+    QMenu* editMenu = m_menuBar->addMenu(QStringLiteral("Edit"));
+    for (const menumodel::Row& row : menumodel::editRows()) {
+        if (row.kind == menumodel::Row::Kind::Separator) {
+            editMenu->addSeparator();
+            continue;
+        }
+        QAction* action = makeTextAction(row);
+        editMenu->addAction(action);
+        m_editActions.emplace_back(row.command, action);
+    }
+    connect(editMenu, &QMenu::aboutToShow, this, &AppMenus::updateEditActions);
+    connect(editMenu, &QMenu::aboutToHide, this, [this] {
+        // Leave the shortcuts working; the text edit judges them itself.
+        for (auto& [command, action] : m_editActions)
+            action->setEnabled(true);
+    });
+
+    QMenu* formatMenu = m_menuBar->addMenu(QStringLiteral("Format"));
+    for (const menumodel::Row& row : menumodel::formatRows()) {
+        if (row.kind == menumodel::Row::Kind::Separator)
+            formatMenu->addSeparator();
+        else
+            formatMenu->addAction(makeTextAction(row));
+    }
+
+    // New Note and Quit work from every note window, like the text commands.
+    for (const auto& [command, portable] :
+         {std::pair{menumodel::Command::NewNote, QStringLiteral("Ctrl+N")},
+          std::pair{menumodel::Command::Quit, QStringLiteral("Ctrl+Q")}}) {
+        auto* action = new QAction(this);
+        action->setShortcut(QKeySequence(portable, QKeySequence::PortableText));
+        action->setShortcutContext(Qt::WindowShortcut);
+        const menumodel::Command c = command;
+        connect(action, &QAction::triggered, this, [this, c] {
+            if (m_handler)
+                m_handler(c, 0);
+        });
+        m_shortcutActions.push_back(action);
+    }
+
+#ifdef Q_OS_MACOS
+    m_dockMenu = std::make_unique<QMenu>();
+    fillCommandMenu(m_dockMenu.get(), true);
+    connect(m_dockMenu.get(), &QMenu::aboutToShow, this,
+            [this] { fillCommandMenu(m_dockMenu.get(), true); });
+    m_dockMenu->setAsDockMenu();
+#endif
+}
+
+AppMenus::~AppMenus() = default;
+
+QAction* AppMenus::makeTextAction(const menumodel::Row& row)
+{
+    auto* action = new QAction(row.title, this);
+    QList<QKeySequence> shortcuts{QKeySequence(row.shortcut, QKeySequence::PortableText)};
+    // "+" needs Shift on most layouts; Ctrl+= is the usual way to type it.
+    if (row.command == menumodel::Command::Bigger)
+        shortcuts.append(QKeySequence(QStringLiteral("Ctrl+="), QKeySequence::PortableText));
+    action->setShortcuts(shortcuts);
+    action->setShortcutContext(Qt::WindowShortcut);
+    const menumodel::Command command = row.command;
+    connect(action, &QAction::triggered, this,
+            [command] { appmenus::performTextCommand(command, appmenus::focusedTextEdit()); });
+    m_shortcutActions.push_back(action);
+    return action;
+}
+
+void AppMenus::updateEditActions()
+{
+    QTextEdit* edit = appmenus::focusedTextEdit();
+    const bool editable = edit && !edit->isReadOnly();
+    const bool selection = edit && edit->textCursor().hasSelection();
+    for (auto& [command, action] : m_editActions) {
+        bool enabled = edit != nullptr;
+        switch (command) {
+        case menumodel::Command::Undo:
+            enabled = editable && edit->document()->isUndoAvailable();
+            break;
+        case menumodel::Command::Redo:
+            enabled = editable && edit->document()->isRedoAvailable();
+            break;
+        case menumodel::Command::Cut:
+            enabled = editable && selection;
+            break;
+        case menumodel::Command::Copy:
+            enabled = selection;
+            break;
+        case menumodel::Command::Paste:
+            enabled = editable && edit->canPaste();
+            break;
+        case menumodel::Command::PasteAndMatchStyle:
+            enabled = editable && !QGuiApplication::clipboard()->text().isEmpty();
+            break;
+        default:
+            break;
+        }
+        action->setEnabled(enabled);
+    }
+}
+
+void AppMenus::fillCommandMenu(QMenu* menu, bool forDock) const
+{
+    const menumodel::State state = m_state ? m_state() : menumodel::State{};
+    appmenus::fill(menu, menumodel::commandRows(state, forDock), m_handler);
+}
+
+QMenu* AppMenus::createCommandMenu(QWidget* parent) const
+{
+    auto* menu = new QMenu(parent);
+    fillCommandMenu(menu);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { fillCommandMenu(menu); });
+    return menu;
+}
+
+void AppMenus::popupCommandMenu(const QPoint& globalPos) const
+{
+    auto* menu = new QMenu;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    fillCommandMenu(menu);
+    menu->popup(globalPos);
+}
+
+void AppMenus::attachShortcuts(QWidget* window) const
+{
+    for (QAction* action : m_shortcutActions)
+        window->addAction(action);
+}

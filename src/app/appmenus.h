@@ -1,0 +1,81 @@
+// The menus as widgets: the rows of menumodel turned into QMenus and QActions for
+// the main menu bar (application, Edit and Format menus), the tray menu, a note's
+// context menu and, on macOS, the Dock menu. Menus of commands are refilled from
+// fresh state each time they are about to open.
+#pragma once
+
+#include "menumodel.h"
+
+#include <QIcon>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QPoint;
+class QTextEdit;
+class QWidget;
+
+namespace appmenus {
+
+// The program icon: the embedded SVG, else the icon theme's, else a drawn one.
+[[nodiscard]] QIcon programIcon();
+
+using Handler = std::function<void(menumodel::Command command, int tag)>;
+
+// Empties menu and appends the rows; triggering an item calls handler with the
+// row's command and tag.
+void fill(QMenu* menu, const std::vector<menumodel::Row>& rows, const Handler& handler);
+
+// The text edit that has the keyboard focus, if any.
+[[nodiscard]] QTextEdit* focusedTextEdit();
+
+// Applies an Edit or Format command to edit's selection (or typing format).
+// Other commands and a null edit do nothing.
+void performTextCommand(menumodel::Command command, QTextEdit* edit);
+
+} // namespace appmenus
+
+class AppMenus final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AppMenus)
+public:
+    using StateProvider = std::function<menumodel::State()>;
+
+    // state is read each time a command menu opens; handler runs the commands
+    // over all notes (text commands are handled here).
+    AppMenus(StateProvider state, appmenus::Handler handler, QObject* parent = nullptr);
+    ~AppMenus() override;
+
+    // The parentless main menu bar: native where the desktop shows a global menu.
+    [[nodiscard]] QMenuBar* menuBar() const { return m_menuBar.get(); }
+
+    // Empties menu and fills it with the command list of this moment.
+    void fillCommandMenu(QMenu* menu, bool forDock = false) const;
+    // A menu that refills itself with the command list each time it opens.
+    [[nodiscard]] QMenu* createCommandMenu(QWidget* parent = nullptr) const;
+    // Shows the command list at globalPos (a note's right-click).
+    void popupCommandMenu(const QPoint& globalPos) const;
+
+    // Makes the keyboard shortcuts (New Note, Quit, Edit and Format) work while
+    // window is the active window. Call for every note window.
+    void attachShortcuts(QWidget* window) const;
+
+private:
+    QAction* makeTextAction(const menumodel::Row& row);
+    void updateEditActions();
+
+    StateProvider m_state;
+    appmenus::Handler m_handler;
+    std::unique_ptr<QMenuBar> m_menuBar;
+    std::unique_ptr<QMenu> m_dockMenu;
+    // Shortcut carriers shared by every note window.
+    std::vector<QAction*> m_shortcutActions;
+    std::vector<std::pair<menumodel::Command, QAction*>> m_editActions;
+};

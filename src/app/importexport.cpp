@@ -1,0 +1,149 @@
+#include "importexport.h"
+
+#include "placement.h"
+#include "richtext.h"
+#include "texts.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace importexport {
+
+QString exportSeparator()
+{
+    return u"\n\n" + QString(30, QChar(0x2014)) + u"\n\n";
+}
+
+QString exportText(const QStringList& noteTexts)
+{
+    return noteTexts.join(exportSeparator());
+}
+
+std::optional<QString> writeTextFile(const QString& path, const QString& text)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return error;
+    }
+    if (!file.commit())
+        return file.errorString();
+    return std::nullopt;
+}
+
+std::optional<NoteData> readNote(const QString& path, const QRectF& frame)
+{
+    QTextDocument document;
+    if (!richtext::readDocumentFile(path, document))
+        return std::nullopt;
+    NoteData note;
+    note.text = richtext::plainText(document);
+    note.x = frame.x();
+    note.y = frame.y();
+    note.w = frame.width();
+    note.h = frame.height();
+    note.colorIndex = 0;
+    note.fontName = QStringLiteral("System");
+    note.fontSize = 14;
+    if (auto rtfd = richtext::toFlatRtfd(document); rtfd && !rtfd->isEmpty())
+        note.rtfd = std::move(*rtfd);
+    return note;
+}
+
+std::vector<NoteData> importNotes(const QStringList& files,
+                                  const std::optional<QRectF>& mainVisibleArea,
+                                  const std::function<void(const NoteData&)>& addNote)
+{
+    std::vector<NoteData> made;
+    for (int i = 0; i < files.size(); ++i) {
+        auto note = readNote(files.at(i), placement::importFrame(i, mainVisibleArea));
+        if (!note)
+            continue;
+        if (addNote)
+            addNote(*note);
+        made.push_back(std::move(*note));
+    }
+    return made;
+}
+
+namespace {
+
+bool isRtfdPackage(const QFileInfo& info)
+{
+    return info.isDir() && info.suffix().compare(u"rtfd", Qt::CaseInsensitive) == 0;
+}
+
+// QFileDialog cannot choose files and folders at once: in the files mode, Open on
+// a folder enters it. An RTFD package is a folder, so accepting it here lets it be
+// chosen like a file (entering it and choosing its TXT.rtf works too).
+class DocumentOpenDialog final : public QFileDialog
+{
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        const bool choosable =
+            !files.isEmpty() &&
+            std::any_of(files.begin(), files.end(),
+                        [](const QString& f) { return isRtfdPackage(QFileInfo(f)); }) &&
+            std::all_of(files.begin(), files.end(), [](const QString& f) {
+                const QFileInfo info(f);
+                return info.isFile() || isRtfdPackage(info);
+            });
+        if (choosable)
+            QDialog::accept();
+        else
+            QFileDialog::accept();
+    }
+};
+
+QString documentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+} // namespace
+
+QStringList chooseImportFiles(QWidget* parent)
+{
+    DocumentOpenDialog dialog(parent, QString::fromUtf16(texts::importMessage), documentsFolder());
+    // The native dialogs cannot let a package folder be chosen among files.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilter(QStringLiteral("Text and rich text (*.txt *.text *.md *.rtf *.rtfd)"));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Import"));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+QString chooseExportFile(QWidget* parent)
+{
+    QFileDialog dialog(parent, QStringLiteral("Export All Notes"), documentsFolder());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QStringLiteral("Plain text (*.txt)"));
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    dialog.selectFile(QString::fromUtf16(texts::exportFileName));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace importexport

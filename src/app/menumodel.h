@@ -1,0 +1,133 @@
+// The rows of the menus as plain values: the command list shared by the
+// application menu, the tray menu, a note's context menu and the launcher list,
+// and the Edit and Format menus. Widgets only turn these rows into QActions.
+#pragma once
+
+#include "texts.h"
+
+#include <QString>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace menumodel {
+
+enum class Command
+{
+    None,
+    // Commands over all notes.
+    ShowAbout,
+    NewNote,
+    ToggleVisible,
+    BringToFront,
+    CollapseAll,
+    ExpandAll,
+    ArrangeNotes, // the row's tag: 0 top left, 1 top right
+    ToggleOnTop,
+    ToggleMagnet,
+    SetGrid, // the row's tag: the grid size in points
+    ToggleLogin,
+    ToggleDock,
+    ToggleMenuBar,
+    ImportNotes,
+    ExportAll,
+    Reload,
+    RevealFile,
+    CheckForUpdates,
+    ToggleAutoUpdate,
+    Quit,
+    // Text commands, acting on the focused note's text.
+    Undo,
+    Redo,
+    Cut,
+    Copy,
+    Paste,
+    PasteAndMatchStyle,
+    SelectAll,
+    Bold,
+    Italic,
+    Underline,
+    Bigger,
+    Smaller,
+    ShowFonts,
+    ShowColors,
+};
+
+struct Row
+{
+    enum class Kind
+    {
+        Item,
+        Separator,
+        Submenu,
+    };
+
+    Kind kind = Kind::Item;
+    QString title;
+    // Portable text for QKeySequence ("Ctrl+N"; Ctrl is Command on macOS); empty for none.
+    QString shortcut;
+    Command command = Command::None;
+    int tag = 0;
+    // Absent where no check state is set (submenus, separators).
+    std::optional<bool> checked;
+    bool enabled = true;
+    std::vector<Row> submenu;
+
+    friend bool operator==(const Row&, const Row&) = default;
+};
+
+// Everything the command list depends on, read afresh at each opening.
+struct State
+{
+    bool visible = true;
+    int noteCount = 0;
+    bool onTop = false; // the stored Boolean, false when unset
+    bool magneticEdges = true;
+    std::optional<int> gridSize; // the stored value when it is an integer
+    bool loginEnabled = false;
+    bool showInDock = true;
+    bool showInMenuBar = true;
+    bool autoUpdateCheck = true;
+    bool usingCloud = false;
+    QString cloudName;
+};
+
+struct GridChoice
+{
+    const char16_t* title;
+    int size;
+};
+inline constexpr std::array<GridChoice, 4> gridChoices{{
+    {u"Off", 0},
+    {u"Fine (10 pt)", 10},
+    {u"Normal (20 pt)", 20},
+    {u"Coarse (40 pt)", 40},
+}};
+inline constexpr int defaultGridSize = 20;
+
+// The command list: 28 rows, or the first 24 for the launcher (forDock).
+[[nodiscard]] std::vector<Row> commandRows(const State& state, bool forDock,
+                                           texts::Platform platform = texts::currentPlatform());
+[[nodiscard]] std::vector<Row> editRows();
+[[nodiscard]] std::vector<Row> formatRows();
+
+// The grid item that carries the check mark: the stored size, 20 when unset.
+// A stored size that matches no item marks none.
+[[nodiscard]] constexpr int markedGridSize(std::optional<int> stored)
+{
+    return stored.value_or(defaultGridSize);
+}
+
+// At least one of taskbar presence and tray icon stays: a toggle that would turn
+// off the last one is refused (and its row shown disabled).
+[[nodiscard]] constexpr bool canToggleDock(bool showInDock, bool showInMenuBar)
+{
+    return !showInDock || showInMenuBar;
+}
+[[nodiscard]] constexpr bool canToggleMenuBar(bool showInDock, bool showInMenuBar)
+{
+    return !showInMenuBar || showInDock;
+}
+
+} // namespace menumodel

@@ -1,0 +1,43 @@
+// The tray icon with the command menu. Many desktops show no tray, or start it
+// after us: the icon is then shown as soon as a tray appears.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QMenu;
+class QSystemTrayIcon;
+class QTimer;
+
+class Tray final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Tray)
+public:
+    using FillMenu = std::function<void(QMenu* menu)>;
+
+    // fillMenu fills the context menu each time it is about to open.
+    explicit Tray(FillMenu fillMenu, QObject* parent = nullptr);
+    ~Tray() override;
+
+    // The showInMenuBar preference: whether the icon should be shown.
+    void setWanted(bool wanted);
+    [[nodiscard]] bool isWanted() const { return m_wanted; }
+    // Whether the icon is on a tray now.
+    [[nodiscard]] bool isShown() const;
+
+    // How often to look for a tray while none is there.
+    static constexpr int retryIntervalMs = 3000;
+
+private:
+    void update();
+
+    FillMenu m_fillMenu;
+    std::unique_ptr<QMenu> m_menu;
+    QPointer<QSystemTrayIcon> m_icon;
+    QTimer* m_retry = nullptr;
+    bool m_wanted = false;
+};

@@ -1,0 +1,293 @@
+#include "menumodel.h"
+
+#include <QKeySequence>
+#include <QSet>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using menumodel::Command;
+using menumodel::Row;
+using menumodel::State;
+
+Q_DECLARE_METATYPE(std::optional<int>)
+
+namespace {
+
+const Row& rowWithCommand(const std::vector<Row>& rows, Command command)
+{
+    const auto it = std::find_if(rows.begin(), rows.end(),
+                                 [command](const Row& r) { return r.command == command; });
+    Q_ASSERT(it != rows.end());
+    return *it;
+}
+
+const Row& rowTitled(const std::vector<Row>& rows, const QString& title)
+{
+    const auto it =
+        std::find_if(rows.begin(), rows.end(), [&title](const Row& r) { return r.title == title; });
+    Q_ASSERT(it != rows.end());
+    return *it;
+}
+
+// The titles, with "-" for a separator.
+QStringList titles(const std::vector<Row>& rows)
+{
+    QStringList out;
+    for (const Row& r : rows)
+        out << (r.kind == Row::Kind::Separator ? QStringLiteral("-") : r.title);
+    return out;
+}
+
+} // namespace
+
+class TestMenuModel : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void commandListInOrder_data()
+    {
+        QTest::addColumn<bool>("forDock");
+        QTest::addColumn<int>("items");
+        QTest::addColumn<int>("separators");
+        QTest::newRow("menu") << false << 22 << 6;
+        QTest::newRow("launcher") << true << 19 << 5;
+    }
+    void commandListInOrder()
+    {
+        QFETCH(bool, forDock);
+        QFETCH(int, items);
+        QFETCH(int, separators);
+        State state;
+        state.noteCount = 3;
+        const auto rows = menumodel::commandRows(state, forDock, texts::Platform::Linux);
+
+        const QStringList full{u"About Quillmote"_s,
+                               u"-"_s,
+                               u"New Note"_s,
+                               u"Hide Notes"_s,
+                               u"Bring Notes to Front"_s,
+                               u"Collapse All"_s,
+                               u"Expand All"_s,
+                               u"Arrange Notes"_s,
+                               u"-"_s,
+                               u"Always on Top"_s,
+                               u"Magnetic Edges"_s,
+                               u"Grid"_s,
+                               u"Open at Login"_s,
+                               u"-"_s,
+                               u"Show in Taskbar"_s,
+                               u"Show in System Tray"_s,
+                               u"-"_s,
+                               u"Import Notes\u2026"_s,
+                               u"Export All Notes\u2026"_s,
+                               u"Reload Notes"_s,
+                               u"Show File in File Manager"_s,
+                               u"-"_s,
+                               u"Check for Updates\u2026"_s,
+                               u"Check for Updates Automatically"_s,
+                               u"Saved on this computer (cloud folder unavailable)"_s,
+                               u"Notes: 3"_s,
+                               u"-"_s,
+                               u"Quit Quillmote"_s};
+        QCOMPARE(titles(rows), forDock ? full.mid(0, 24) : full);
+        const auto isSeparator = [](const Row& r) { return r.kind == Row::Kind::Separator; };
+        QCOMPARE(std::count_if(rows.begin(), rows.end(), isSeparator), separators);
+        QCOMPARE(qsizetype(rows.size()) - separators, items);
+
+        // Submenus carry no check state; the others an explicit one.
+        for (const Row& r : rows) {
+            if (r.kind == Row::Kind::Item)
+                QVERIFY2(r.checked.has_value(), qPrintable(r.title));
+            else
+                QVERIFY2(!r.checked.has_value(), qPrintable(r.title));
+        }
+        const Row& arrange = rowTitled(rows, u"Arrange Notes"_s);
+        QCOMPARE(arrange.kind, Row::Kind::Submenu);
+        QCOMPARE(titles(arrange.submenu), (QStringList{u"Top Left"_s, u"Top Right"_s}));
+        QCOMPARE(arrange.submenu.at(0).tag, 0);
+        QCOMPARE(arrange.submenu.at(1).tag, 1);
+        QCOMPARE(arrange.submenu.at(1).command, Command::ArrangeNotes);
+        QCOMPARE(rowWithCommand(rows, Command::NewNote).shortcut, u"Ctrl+N"_s);
+        if (!forDock) {
+            QCOMPARE(rows.back().command, Command::Quit);
+            QCOMPARE(rows.back().shortcut, u"Ctrl+Q"_s);
+        }
+    }
+
+    void enabledStates_data()
+    {
+        QTest::addColumn<int>("noteCount");
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<bool>("front");
+        QTest::addColumn<bool>("perNote"); // collapse, expand, arrange, export
+        QTest::newRow("no notes") << 0 << true << false << false;
+        QTest::newRow("notes shown") << 2 << true << true << true;
+        QTest::newRow("notes hidden") << 2 << false << false << true;
+    }
+    void enabledStates()
+    {
+        QFETCH(int, noteCount);
+        QFETCH(bool, visible);
+        QFETCH(bool, front);
+        QFETCH(bool, perNote);
+        State state;
+        state.noteCount = noteCount;
+        state.visible = visible;
+        const auto rows = menumodel::commandRows(state, false);
+
+        QCOMPARE(rowWithCommand(rows, Command::ToggleVisible).title,
+                 visible ? u"Hide Notes"_s : u"Show Notes"_s);
+        QCOMPARE(rowWithCommand(rows, Command::BringToFront).enabled, front);
+        QCOMPARE(rowWithCommand(rows, Command::CollapseAll).enabled, perNote);
+        QCOMPARE(rowWithCommand(rows, Command::ExpandAll).enabled, perNote);
+        QCOMPARE(rowTitled(rows, u"Arrange Notes"_s).enabled, perNote);
+        QCOMPARE(rowWithCommand(rows, Command::ExportAll).enabled, perNote);
+        for (Command always :
+             {Command::ShowAbout, Command::NewNote, Command::ToggleVisible, Command::ImportNotes,
+              Command::Reload, Command::RevealFile, Command::CheckForUpdates, Command::Quit})
+            QVERIFY(rowWithCommand(rows, always).enabled);
+        QCOMPARE(rows.at(25).title, u"Notes: "_s + QString::number(noteCount));
+        QVERIFY(!rows.at(24).enabled);
+        QVERIFY(!rows.at(25).enabled);
+        QCOMPARE(rows.at(24).command, Command::None);
+    }
+
+    void checkMarks_data()
+    {
+        QTest::addColumn<std::optional<int>>("storedGrid");
+        QTest::addColumn<int>("markedTag"); // -1: none
+        QTest::addColumn<bool>("flags");
+        QTest::newRow("grid unset, defaults") << std::optional<int>{} << 20 << true;
+        QTest::newRow("grid off") << std::optional<int>{0} << 0 << false;
+        QTest::newRow("grid 40") << std::optional<int>{40} << 40 << true;
+        QTest::newRow("grid 15 matches none") << std::optional<int>{15} << -1 << false;
+        QTest::newRow("grid -5 matches none") << std::optional<int>{-5} << -1 << true;
+    }
+    void checkMarks()
+    {
+        QFETCH(std::optional<int>, storedGrid);
+        QFETCH(int, markedTag);
+        QFETCH(bool, flags);
+        State state;
+        state.gridSize = storedGrid;
+        state.onTop = flags;
+        state.magneticEdges = !flags;
+        state.loginEnabled = flags;
+        state.autoUpdateCheck = !flags;
+        const auto rows = menumodel::commandRows(state, false);
+
+        const Row& grid = rowTitled(rows, u"Grid"_s);
+        QCOMPARE(grid.kind, Row::Kind::Submenu);
+        QVERIFY(grid.enabled);
+        QCOMPARE(titles(grid.submenu), (QStringList{u"Off"_s, u"Fine (10 pt)"_s,
+                                                    u"Normal (20 pt)"_s, u"Coarse (40 pt)"_s}));
+        for (const Row& choice : grid.submenu) {
+            QCOMPARE(choice.command, Command::SetGrid);
+            QCOMPARE(choice.checked, std::optional<bool>(choice.tag == markedTag));
+        }
+        QCOMPARE(rowWithCommand(rows, Command::ToggleOnTop).checked, flags);
+        QCOMPARE(rowWithCommand(rows, Command::ToggleMagnet).checked, !flags);
+        QCOMPARE(rowWithCommand(rows, Command::ToggleLogin).checked, flags);
+        QCOMPARE(rowWithCommand(rows, Command::ToggleAutoUpdate).checked, !flags);
+    }
+
+    // At least one of taskbar presence and tray icon stays on.
+    void taskbarAndTray_data()
+    {
+        QTest::addColumn<bool>("dock");
+        QTest::addColumn<bool>("tray");
+        QTest::addColumn<bool>("dockToggle");
+        QTest::addColumn<bool>("trayToggle");
+        QTest::newRow("both shown") << true << true << true << true;
+        QTest::newRow("taskbar off") << false << true << true << false;
+        QTest::newRow("tray off") << true << false << false << true;
+        QTest::newRow("both off, stored from outside") << false << false << true << true;
+    }
+    void taskbarAndTray()
+    {
+        QFETCH(bool, dock);
+        QFETCH(bool, tray);
+        QFETCH(bool, dockToggle);
+        QFETCH(bool, trayToggle);
+        QCOMPARE(menumodel::canToggleDock(dock, tray), dockToggle);
+        QCOMPARE(menumodel::canToggleMenuBar(dock, tray), trayToggle);
+        State state;
+        state.showInDock = dock;
+        state.showInMenuBar = tray;
+        const auto rows = menumodel::commandRows(state, true);
+        const Row& dockRow = rowWithCommand(rows, Command::ToggleDock);
+        const Row& trayRow = rowWithCommand(rows, Command::ToggleMenuBar);
+        QCOMPARE(dockRow.checked, dock);
+        QCOMPARE(trayRow.checked, tray);
+        QCOMPARE(dockRow.enabled, dockToggle);
+        QCOMPARE(trayRow.enabled, trayToggle);
+    }
+
+    void platformWords_data()
+    {
+        QTest::addColumn<texts::Platform>("platform");
+        QTest::addColumn<bool>("usingCloud");
+        QTest::addColumn<QString>("storage");
+        QTest::addColumn<QString>("showFile");
+        QTest::addColumn<QString>("dock");
+        QTest::addColumn<QString>("tray");
+        QTest::newRow("linux cloud")
+            << texts::Platform::Linux << true << u"Saved in: Nextcloud \u203A Quillmote"_s
+            << u"Show File in File Manager"_s << u"Show in Taskbar"_s << u"Show in System Tray"_s;
+        QTest::newRow("linux local")
+            << texts::Platform::Linux << false
+            << u"Saved on this computer (cloud folder unavailable)"_s
+            << u"Show File in File Manager"_s << u"Show in Taskbar"_s << u"Show in System Tray"_s;
+        QTest::newRow("macos local")
+            << texts::Platform::MacOS << false << u"Saved on this Mac (iCloud unavailable)"_s
+            << u"Show File in Finder"_s << u"Show in Dock"_s << u"Show in Menu Bar"_s;
+    }
+    void platformWords()
+    {
+        QFETCH(texts::Platform, platform);
+        QFETCH(bool, usingCloud);
+        QFETCH(QString, storage);
+        QFETCH(QString, showFile);
+        QFETCH(QString, dock);
+        QFETCH(QString, tray);
+        State state;
+        state.usingCloud = usingCloud;
+        state.cloudName = u"Nextcloud"_s;
+        const auto rows = menumodel::commandRows(state, false, platform);
+        QCOMPARE(rows.at(24).title, storage);
+        QCOMPARE(rowWithCommand(rows, Command::RevealFile).title, showFile);
+        QCOMPARE(rowWithCommand(rows, Command::ToggleDock).title, dock);
+        QCOMPARE(rowWithCommand(rows, Command::ToggleMenuBar).title, tray);
+    }
+
+    // Every shortcut parses, and no two commands share one (an ambiguous
+    // shortcut fires neither).
+    void shortcutsParseAndDiffer()
+    {
+        std::vector<Row> all = menumodel::commandRows(State{}, false);
+        for (auto extra : {menumodel::editRows(), menumodel::formatRows()})
+            all.insert(all.end(), extra.begin(), extra.end());
+        QSet<QString> seen;
+        int count = 0;
+        for (const Row& r : all) {
+            if (r.shortcut.isEmpty())
+                continue;
+            ++count;
+            const QKeySequence sequence(r.shortcut, QKeySequence::PortableText);
+            QVERIFY2(sequence.count() == 1, qPrintable(r.shortcut));
+            QVERIFY2(sequence.toString(QKeySequence::PortableText) == r.shortcut,
+                     qPrintable(r.shortcut));
+            QVERIFY2(!seen.contains(r.shortcut), qPrintable(r.shortcut));
+            seen.insert(r.shortcut);
+        }
+        QCOMPARE(count, 2 + 7 + 7);
+        const auto format = menumodel::formatRows();
+        QCOMPARE(rowWithCommand(format, Command::ShowColors).shortcut, u"Ctrl+Shift+C"_s);
+        QCOMPARE(rowWithCommand(menumodel::editRows(), Command::PasteAndMatchStyle).shortcut,
+                 u"Ctrl+Alt+Shift+V"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMenuModel)
+#include "test_menumodel.moc"
