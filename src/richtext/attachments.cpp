@@ -1,0 +1,215 @@
+#include "attachments.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QTextImageFormat>
+#include <QUuid>
+
+namespace attachments {
+
+namespace {
+
+// QTextDocument keeps one resource per URL whatever its type, so the attachment
+// travels in its image format instead, and the picture to show is the document's
+// image resource under the format's name, decoded the first time it is painted.
+constexpr int attachmentProperty = QTextFormat::UserProperty + 0xA77;
+
+const QString& scheme()
+{
+    static const QString name = QStringLiteral("attachment");
+    return name;
+}
+
+// The icon for what cannot be shown, in points; drawn at twice that in pixels.
+constexpr QSize iconSize(120, 84);
+constexpr qreal iconScale = 2.0;
+
+QImage fileIcon(const QString& fileName)
+{
+    QImage image(iconSize * int(iconScale), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(iconScale);
+    image.fill(Qt::transparent);
+
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal width = iconSize.width();
+
+    // A sheet of paper with a folded corner.
+    const QRectF sheet(width / 2 - 20, 4, 40, 50);
+    const qreal fold = 12;
+    QPainterPath outline;
+    outline.moveTo(sheet.topLeft());
+    outline.lineTo(sheet.right() - fold, sheet.top());
+    outline.lineTo(sheet.right(), sheet.top() + fold);
+    outline.lineTo(sheet.bottomRight());
+    outline.lineTo(sheet.bottomLeft());
+    outline.closeSubpath();
+    painter.setPen(QPen(QColor(120, 120, 120), 1.2));
+    painter.setBrush(Qt::white);
+    painter.drawPath(outline);
+    QPainterPath corner;
+    corner.moveTo(sheet.right() - fold, sheet.top());
+    corner.lineTo(sheet.right() - fold, sheet.top() + fold);
+    corner.lineTo(sheet.right(), sheet.top() + fold);
+    painter.setBrush(QColor(225, 225, 225));
+    painter.drawPath(corner);
+
+    QFont font = QGuiApplication::font();
+    const QString extension = QFileInfo(fileName).suffix().toUpper().left(4);
+    if (!extension.isEmpty()) {
+        font.setPixelSize(9);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(QColor(90, 90, 90));
+        painter.drawText(sheet.adjusted(2, fold, -2, -4), Qt::AlignCenter, extension);
+    }
+
+    font.setPixelSize(11);
+    font.setBold(false);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const QFontMetricsF metrics(font);
+    const QString name = metrics.elidedText(fileName, Qt::ElideMiddle, width - 8);
+    painter.drawText(QRectF(4, sheet.bottom() + 6, width - 8, metrics.height() + 2),
+                     Qt::AlignHCenter | Qt::AlignTop, name);
+    return image;
+}
+
+// The picture as it is shown: decoded, turned upright per its metadata, never
+// written back anywhere. What no image plugin reads becomes the file icon.
+QImage displayImage(const Attachment& attachment)
+{
+    QByteArray bytes = attachment.bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    QImage image = reader.read();
+    return image.isNull() ? fileIcon(attachment.fileName) : image;
+}
+
+// Size in points of what insert() shows when no size is given; reads only the
+// picture's header.
+QSizeF naturalSize(const Attachment& attachment)
+{
+    QByteArray bytes = attachment.bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    if (!reader.canRead())
+        return iconSize;
+    QSize size = reader.size();
+    if (size.isValid() && reader.transformation().testFlag(QImageIOHandler::TransformationRotate90))
+        size.transpose();
+    if (!size.isValid())
+        return displayImage(attachment).deviceIndependentSize(); // no size in the header
+    return size.isEmpty() ? QSizeF(iconSize) : QSizeF(size);
+}
+
+std::optional<Attachment> attachmentOf(const QTextFormat& format)
+{
+    const QVariant value = format.property(attachmentProperty);
+    if (value.metaType() != QMetaType::fromType<Attachment>())
+        return std::nullopt;
+    return value.value<Attachment>();
+}
+
+// Decodes an attachment's picture when the document first asks for it and keeps the
+// result as the image resource, so it is decoded once. Other URLs go to the
+// provider that was there before.
+struct ImageProvider
+{
+    QTextDocument* document = nullptr;
+    QTextDocument::ResourceProvider next;
+
+    QVariant operator()(const QUrl& url) const
+    {
+        if (url.scheme() == scheme()) {
+            const QString name = url.toString();
+            const QList<QTextFormat> formats = document->allFormats();
+            for (const QTextFormat& format : formats) {
+                if (!format.isImageFormat() || format.toImageFormat().name() != name)
+                    continue;
+                if (const auto attachment = attachmentOf(format)) {
+                    const QImage image = displayImage(*attachment);
+                    document->addResource(QTextDocument::ImageResource, url, image);
+                    return image;
+                }
+            }
+        }
+        return next ? next(url) : QVariant();
+    }
+};
+
+void installImageProvider(QTextDocument& document)
+{
+    QTextDocument::ResourceProvider current = document.resourceProvider();
+    if (current && current.target<ImageProvider>())
+        return;
+    document.setResourceProvider(ImageProvider{&document, std::move(current)});
+}
+
+} // namespace
+
+bool isSafeFileName(const QString& name)
+{
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') &&
+           !name.contains(QChar(0));
+}
+
+void insert(QTextCursor& cursor, const Attachment& attachment, QSizeF displaySize)
+{
+    QTextDocument* document = cursor.document();
+    if (!document)
+        return;
+    installImageProvider(*document);
+
+    QUrl url;
+    url.setScheme(scheme());
+    url.setPath(QUuid::createUuid().toString(QUuid::WithoutBraces));
+
+    const QSizeF size = displaySize.isEmpty() ? naturalSize(attachment) : displaySize;
+    QTextImageFormat format;
+    format.setName(url.toString());
+    format.setWidth(size.width());
+    format.setHeight(size.height());
+    format.setProperty(attachmentProperty, QVariant::fromValue(attachment));
+    cursor.insertImage(format);
+}
+
+std::optional<Attachment> find(const QTextDocument& document, const QTextImageFormat& format)
+{
+    Q_UNUSED(document);
+    return attachmentOf(format);
+}
+
+std::vector<Attachment> all(const QTextDocument& document)
+{
+    std::vector<Attachment> found;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid() || !fragment.charFormat().isImageFormat())
+                continue;
+            if (const auto attachment = attachmentOf(fragment.charFormat())) {
+                // Equal neighbouring objects share one fragment, one character each.
+                for (int i = 0; i < fragment.length(); ++i)
+                    found.push_back(*attachment);
+            }
+        }
+    }
+    return found;
+}
+
+} // namespace attachments

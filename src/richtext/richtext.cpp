@@ -1,0 +1,142 @@
+#include "richtext.h"
+
+#include "attachments.h"
+#include "flatrtfd.h"
+#include "plaintextfile.h"
+#include "rtf.h"
+#include "rtfdpackage.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace richtext {
+
+namespace {
+
+QString textFileName()
+{
+    return QString::fromLatin1(rtfdpackage::textFileName);
+}
+
+bool startsAsRtf(const QByteArray& bytes)
+{
+    return bytes.startsWith("{\\rtf");
+}
+
+bool readPackage(const QString& packagePath, QTextDocument& document)
+{
+    const std::optional<QByteArray> text = rtfdpackage::readText(packagePath);
+    if (!text)
+        return false;
+    return rtf::read(*text, document, [&packagePath](const QString& fileName) {
+        return rtfdpackage::readAttachment(packagePath, fileName);
+    });
+}
+
+quint32 currentTime()
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    return quint32(std::clamp<qint64>(now, 0, std::numeric_limits<quint32>::max()));
+}
+
+} // namespace
+
+std::optional<QByteArray> toFlatRtfd(const QTextDocument& document)
+{
+    rtf::Written written = rtf::write(document, rtf::Pictures::AsAttachments);
+    std::vector<flatrtfd::Entry> entries;
+    entries.reserve(written.attachments.size() + 1);
+    entries.push_back({textFileName(), flatrtfd::file(std::move(written.rtf))});
+    QSet<QString> names{textFileName()};
+    for (Attachment& attachment : written.attachments) {
+        if (!attachments::isSafeFileName(attachment.fileName) ||
+            names.contains(attachment.fileName))
+            return std::nullopt;
+        names.insert(attachment.fileName);
+        entries.push_back({attachment.fileName, flatrtfd::file(std::move(attachment.bytes))});
+    }
+    return flatrtfd::serialize(flatrtfd::directory(std::move(entries)), currentTime());
+}
+
+bool loadFlatRtfd(const QByteArray& flat, QTextDocument& document)
+{
+    const std::optional<flatrtfd::Node> root = flatrtfd::parse(flat);
+    if (!root)
+        return false;
+    const flatrtfd::Node* text = flatrtfd::find(*root, textFileName());
+    if (!text || text->kind != flatrtfd::Kind::File)
+        return false;
+    return rtf::read(text->contents, document,
+                     [&root](const QString& fileName) -> std::optional<QByteArray> {
+                         if (!attachments::isSafeFileName(fileName))
+                             return std::nullopt;
+                         const flatrtfd::Node* node = flatrtfd::find(*root, fileName);
+                         if (!node || node->kind != flatrtfd::Kind::File)
+                             return std::nullopt;
+                         return node->contents;
+                     });
+}
+
+QString plainText(const QTextDocument& document)
+{
+    // QTextDocument::toPlainText() turns U+00A0 into a space and U+2028 into a line
+    // feed; the blocks' own text keeps every character as typed.
+    QString text;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block != document.begin())
+            text += u'\n';
+        text += block.text();
+    }
+    return text;
+}
+
+bool writeRtfdPackage(const QTextDocument& document, const QString& path, QString* error)
+{
+    const rtf::Written written = rtf::write(document, rtf::Pictures::AsAttachments);
+    return rtfdpackage::write(path, written.rtf, written.attachments, error);
+}
+
+bool writeRtfFile(const QTextDocument& document, const QString& path, QString* error)
+{
+    const rtf::Written written = rtf::write(document, rtf::Pictures::Embedded);
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(written.rtf) == written.rtf.size() &&
+        file.commit())
+        return true;
+    if (error) {
+        *error = QCoreApplication::translate("richtext", "The document “%1” could not be saved: %2")
+                     .arg(QFileInfo(path).fileName(), file.errorString());
+    }
+    return false;
+}
+
+bool readDocumentFile(const QString& path, QTextDocument& document)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return rtfdpackage::isPackage(path) && readPackage(path, document);
+    if (info.fileName().compare(textFileName(), Qt::CaseInsensitive) == 0 &&
+        rtfdpackage::isPackage(info.absolutePath()))
+        return readPackage(info.absolutePath(), document);
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    if (startsAsRtf(bytes))
+        return rtf::read(bytes, document);
+    document.setPlainText(plaintextfile::decode(bytes).text);
+    return true;
+}
+
+} // namespace richtext
