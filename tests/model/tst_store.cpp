@@ -12,7 +12,12 @@
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
 #include <unistd.h>
+#ifdef Q_OS_LINUX
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -57,6 +62,56 @@ std::vector<NoteData> sampleNotes()
     third.id = QUuid::fromString(u"00000000-0000-4000-8000-000000000003"_s);
     return {bare, full, third};
 }
+
+// Makes a folder refuse new files for as long as it lives. Permissions do not
+// bind root, so for root the folder is made immutable instead.
+class FolderWriteBlock
+{
+public:
+    explicit FolderWriteBlock(const QString& folder)
+        : m_folder(folder)
+    {
+        if (::geteuid() != 0) {
+            m_active = QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::ExeOwner);
+            return;
+        }
+#ifdef Q_OS_LINUX
+        m_fd = ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        if (m_fd >= 0 && ::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            m_active = ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+#endif
+    }
+    ~FolderWriteBlock()
+    {
+        if (::geteuid() != 0) {
+            QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            return;
+        }
+#ifdef Q_OS_LINUX
+        int flags = 0;
+        if (m_active && ::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags &= ~FS_IMMUTABLE_FL;
+            ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags);
+        }
+        if (m_fd >= 0)
+            ::close(m_fd);
+#endif
+    }
+    Q_DISABLE_COPY_MOVE(FolderWriteBlock)
+
+    [[nodiscard]] bool active() const
+    {
+        return m_active;
+    }
+
+private:
+    QString m_folder;
+    int m_fd = -1;
+    bool m_active = false;
+};
 
 } // namespace
 
@@ -249,19 +304,20 @@ void TestStore::unusableFolder()
 
 void TestStore::readOnlyFolder()
 {
-    if (::geteuid() == 0)
-        QSKIP("permissions do not bind root");
     const Store store = localStore();
     store.save(sampleNotes());
     const QByteArray old = readAll(store.fileURL());
-    QVERIFY(QFile::setPermissions(store.folder(), QFile::ReadOwner | QFile::ExeOwner));
-    NoteData extra;
-    extra.text = u"new"_s;
-    store.save({extra});
-    QVERIFY(QFile::setPermissions(store.folder(),
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    {
+        const FolderWriteBlock block(store.folder());
+        if (!block.active())
+            QSKIP("this file system can't refuse writes to root");
+        NoteData extra;
+        extra.text = u"new"_s;
+        store.save({extra});
+        QVERIFY(store.load() == sampleNotes());
+    }
     QCOMPARE(readAll(store.fileURL()), old);
-    QVERIFY(store.load() == sampleNotes());
+    QCOMPARE(entries(store.folder()), QStringList{u"notes.json"_s});
 }
 
 void TestStore::heldLockDoesNotLoseNotes()
