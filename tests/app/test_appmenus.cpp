@@ -1,0 +1,227 @@
+#include "aboutdialog.h"
+#include "appmenus.h"
+#include "tray.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextEdit>
+
+using namespace Qt::StringLiterals;
+using menumodel::Command;
+
+namespace {
+
+QAction* actionTitled(QMenu* menu, const QString& title)
+{
+    const auto actions = menu->actions();
+    const auto it = std::find_if(actions.begin(), actions.end(),
+                                 [&](QAction* a) { return a->text() == title; });
+    return it == actions.end() ? nullptr : *it;
+}
+
+// A text edit holding "small large" with the two words at 12 and 20 points.
+void fillTwoSizes(QTextEdit& edit)
+{
+    QTextCursor cursor(edit.document());
+    QTextCharFormat small;
+    small.setFontPointSize(12);
+    cursor.insertText(u"small "_s, small);
+    QTextCharFormat large;
+    large.setFontPointSize(20);
+    cursor.insertText(u"large"_s, large);
+}
+
+double sizeAt(QTextEdit& edit, int position)
+{
+    QTextCursor cursor(edit.document());
+    cursor.setPosition(position);
+    return cursor.charFormat().fontPointSize();
+}
+
+} // namespace
+
+class TestAppMenus : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void fillRealisesRows()
+    {
+        QMenu menu;
+        std::vector<std::pair<Command, int>> calls;
+        const appmenus::Handler handler = [&calls](Command c, int tag) {
+            calls.emplace_back(c, tag);
+        };
+        menumodel::State state;
+        state.gridSize = 40;
+        state.noteCount = 0;
+        appmenus::fill(&menu, menumodel::commandRows(state, false), handler);
+        appmenus::fill(&menu, menumodel::commandRows(state, false), handler); // refill replaces
+        QCOMPARE(menu.actions().size(), 28);
+
+        QAction* exportAll = actionTitled(&menu, u"Export All Notes\u2026"_s);
+        QVERIFY(exportAll);
+        QVERIFY(!exportAll->isEnabled());
+        QAction* magnet = actionTitled(&menu, u"Magnetic Edges"_s);
+        QVERIFY(magnet->isCheckable() && magnet->isChecked());
+        QCOMPARE(actionTitled(&menu, u"New Note"_s)->shortcut(), QKeySequence(u"Ctrl+N"_s));
+
+        QMenu* grid = actionTitled(&menu, u"Grid"_s)->menu();
+        QVERIFY(grid);
+        QAction* coarse = actionTitled(grid, u"Coarse (40 pt)"_s);
+        QVERIFY(coarse->isChecked());
+        QVERIFY(!actionTitled(grid, u"Normal (20 pt)"_s)->isChecked());
+        coarse->trigger();
+        QMenu* arrange = actionTitled(&menu, u"Arrange Notes"_s)->menu();
+        QVERIFY(!arrange->menuAction()->isEnabled());
+        actionTitled(arrange, u"Top Right"_s)->trigger();
+        actionTitled(&menu, u"Reload Notes"_s)->trigger();
+        actionTitled(&menu, u"Notes: 0"_s)->trigger(); // an information line does nothing
+        const std::vector<std::pair<Command, int>> expected{
+            {Command::SetGrid, 40}, {Command::ArrangeNotes, 1}, {Command::Reload, 0}};
+        QCOMPARE(calls, expected);
+    }
+
+    void styleToggles_data()
+    {
+        QTest::addColumn<Command>("command");
+        QTest::newRow("bold") << Command::Bold;
+        QTest::newRow("italic") << Command::Italic;
+        QTest::newRow("underline") << Command::Underline;
+    }
+    void styleToggles()
+    {
+        QFETCH(Command, command);
+        QTextEdit edit;
+        edit.setPlainText(u"one two"_s);
+        QTextCursor cursor = edit.textCursor();
+        cursor.setPosition(4);
+        cursor.setPosition(7, QTextCursor::KeepAnchor);
+        edit.setTextCursor(cursor);
+        const auto styled = [&](int position) {
+            QTextCursor c(edit.document());
+            c.setPosition(position);
+            const QTextCharFormat f = c.charFormat();
+            return command == Command::Bold     ? f.fontWeight() == QFont::Bold
+                   : command == Command::Italic ? f.fontItalic()
+                                                : f.fontUnderline();
+        };
+        appmenus::performTextCommand(command, &edit);
+        QVERIFY(styled(5) && styled(7));
+        QVERIFY(!styled(3)); // outside the selection
+        appmenus::performTextCommand(command, &edit);
+        QVERIFY(!styled(5) && !styled(7));
+    }
+
+    void biggerAndSmallerKeepDifferences()
+    {
+        QTextEdit edit;
+        fillTwoSizes(edit);
+        edit.selectAll();
+        appmenus::performTextCommand(Command::Bigger, &edit);
+        QCOMPARE(sizeAt(edit, 1), 13.0);
+        QCOMPARE(sizeAt(edit, 8), 21.0);
+        // One undo step for the whole command.
+        edit.undo();
+        QCOMPARE(sizeAt(edit, 1), 12.0);
+        QCOMPARE(sizeAt(edit, 8), 20.0);
+        edit.selectAll();
+        for (int i = 0; i < 30; ++i)
+            appmenus::performTextCommand(Command::Smaller, &edit);
+        QCOMPARE(sizeAt(edit, 1), 1.0); // never down to nothing
+        QCOMPARE(sizeAt(edit, 8), 1.0);
+    }
+
+    void pasteAndMatchStyleDropsFormatting()
+    {
+        QTextEdit edit;
+        QGuiApplication::clipboard()->setText(u"plain words"_s);
+        if (QGuiApplication::clipboard()->text() != u"plain words"_s)
+            QSKIP("no clipboard on this platform");
+        QTextCharFormat bold;
+        bold.setFontWeight(QFont::Bold);
+        edit.textCursor().insertText(u"x"_s, bold);
+        edit.setCurrentCharFormat(QTextCharFormat());
+        appmenus::performTextCommand(Command::PasteAndMatchStyle, &edit);
+        QCOMPARE(edit.toPlainText(), u"xplain words"_s);
+        appmenus::performTextCommand(Command::Copy, nullptr); // no target: nothing
+    }
+
+    // The shortcuts work in a window they are attached to, without any menu bar shown.
+    void shortcutsWorkInAttachedWindow()
+    {
+        std::vector<Command> calls;
+        AppMenus menus([] { return menumodel::State{}; },
+                       [&calls](Command c, int) { calls.push_back(c); });
+        QCOMPARE(menus.menuBar()->actions().size(), 3);
+        QTextEdit edit;
+        edit.setPlainText(u"word"_s);
+        menus.attachShortcuts(&edit);
+        edit.show();
+        edit.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&edit));
+        edit.setFocus();
+        edit.selectAll();
+        QTest::keyClick(&edit, Qt::Key_B, Qt::ControlModifier);
+        QTextCursor c(edit.document());
+        c.setPosition(2);
+        QCOMPARE(c.charFormat().fontWeight(), int(QFont::Bold));
+        QTest::keyClick(&edit, Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(calls, std::vector<Command>{Command::NewNote});
+
+        QMenu* tray = menus.createCommandMenu();
+        QCOMPARE(tray->actions().size(), 28);
+        delete tray;
+    }
+
+    void trayWithoutTrayDoesNotShow()
+    {
+        int fills = 0;
+        Tray tray([&fills](QMenu* m) {
+            ++fills;
+            appmenus::fill(m, menumodel::commandRows({}, false), {});
+        });
+        QVERIFY(fills >= 1);
+        tray.setWanted(true);
+        QCOMPARE(tray.isShown(), QSystemTrayIcon::isSystemTrayAvailable());
+        tray.setWanted(false);
+        QVERIFY(!tray.isShown());
+    }
+
+    void aboutCredits()
+    {
+        const Credits credits{u"Varnholt"_s, u"varnholt.example"_s,
+                              QUrl(u"https://varnholt.example"_s), u"No data <ever>."_s};
+        const QString html = about::creditsHtml(credits, u"#808080"_s);
+        const QStringList inOrder{u"Made by Varnholt<br>"_s,
+                                  u"<a href=\"https://varnholt.example\">varnholt.example</a>"_s,
+                                  u"<br><br>Privacy<br>"_s, u"No data &lt;ever&gt;."_s};
+        qsizetype from = 0;
+        for (const QString& part : inOrder) {
+            const qsizetype at = html.indexOf(part, from);
+            QVERIFY2(at >= 0, qPrintable(part));
+            from = at + part.size();
+        }
+        QVERIFY(html.contains(u"align=\"center\""_s));
+        QVERIFY(html.contains(u"color: #808080"_s));
+        QCOMPARE(about::displayVersion(QString()), u"0"_s);
+        QCOMPARE(about::displayVersion(u"1.2"_s), u"1.2"_s);
+
+        AboutDialog dialog(QString(), credits);
+        auto* label = dialog.findChild<QLabel*>(u"credits"_s);
+        QVERIFY(label && label->openExternalLinks());
+        const auto labels = dialog.findChildren<QLabel*>();
+        QVERIFY(std::any_of(labels.begin(), labels.end(),
+                            [](QLabel* l) { return l->text() == u"Version 0"_s; }));
+    }
+};
+
+QTEST_MAIN(TestAppMenus)
+#include "test_appmenus.moc"
