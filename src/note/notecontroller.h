@@ -5,10 +5,24 @@
 #include "notehost.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QRectF>
 
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class HeaderView;
+class QFont;
+class NoteWindow;
+class PassthroughLabel;
+class QLabel;
 class QTextEdit;
+class QTimer;
+class QToolButton;
+class QVariantAnimation;
 class QWidget;
 
 class NoteController final : public QObject
@@ -16,6 +30,10 @@ class NoteController final : public QObject
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(NoteController)
 public:
+    static constexpr double headerH = 30;
+    static constexpr double minW = 210;
+    static constexpr double minH = 110;
+
     // Builds the window from the record without showing it.
     NoteController(const NoteData& data, NoteHost* app);
     ~NoteController() override;
@@ -35,6 +53,7 @@ public:
     void setCollapsed(bool collapsed, bool animate);
     [[nodiscard]] bool isCollapsed() const;
     void toggleCollapse();
+    void toggleCollapseAction();
 
     void snap(bool magnet);
     void moveTo(const QRectF& designFrame);
@@ -42,8 +61,89 @@ public:
     // The window's frame in design coordinates.
     [[nodiscard]] QRectF frame() const;
 
+    // Colour and opacity from the record.
+    void applyColor();
+    void applyTranslucency();
+
+    // Commands of the top bar and its menus.
+    void showColorMenu();
+    void pickColor(qint64 index);
+    void toggleTranslucent();
+    void showFontMenu();
+    void pickFont(const QString& family);
+    void fontBigger();
+    void fontSmaller();
+    void showMoreMenu();
+    void exportNote();
+    void deleteNote();
+
+    // The views, for the application's menus and for tests.
+    [[nodiscard]] HeaderView* header() const { return m_header; }
+    [[nodiscard]] QLabel* sizeLabel() const { return m_sizeLabel; }
+    [[nodiscard]] PassthroughLabel* titleLabel() const { return m_titleLabel; }
+    [[nodiscard]] QWidget* buttonRow() const { return m_row; }
+    [[nodiscard]] NoteWindow* noteWindow() const { return m_window; }
+
+    // How often the content was turned into flat RTFD; snapshots reuse the last
+    // result while the document is unchanged.
+    [[nodiscard]] int rtfdSerializations() const { return m_serializations; }
+
+    // Frame changes the program makes are shown as a short motion unless this is
+    // off (tests turn it off). Either way the frame is the target when the call
+    // returns.
+    static void setAnimationsEnabled(bool enabled);
+    // The monotonic clock of the collapse debounce; tests replace it.
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    static void setClock(Clock clock);
+
+Q_SIGNALS:
+    // A right-click on the top bar, at a global position.
+    void contextMenuRequested(QPoint globalPos);
+
 private:
+    void buildWindow(const QRectF& designFrame);
+    void loadContent();
+    [[nodiscard]] QToolButton* iconButton(int icon, const QString& toolTip);
+    void updateSizeLabel();
+    void textDidChange();
+    void changeSize(double step);
+    void restyleAll(const std::function<QFont(const QFont&)>& transform);
+
+    void setFrame(const QRectF& designFrame, bool animate);
+    void finishPresentation();
+    [[nodiscard]] QRect qtRectFor(const QRectF& designFrame) const;
+    void syncFrame();
+    void restartSnapTimer();
+    void snapTimerFired();
+    void windowDidMove();
+    void windowDidResize();
+    void windowDidEndLiveResize();
+    void windowShouldZoom();
+    void setWindowFlagsKeepingState(Qt::WindowFlags flags);
+
     NoteData m_data;
     QPointer<NoteHost> m_app;
-    // The rest is the note module's business.
+    NoteWindow* m_window = nullptr; // owned: deleted in the destructor
+    QTextEdit* m_textView = nullptr;
+    HeaderView* m_header = nullptr;
+    QLabel* m_sizeLabel = nullptr;
+    PassthroughLabel* m_titleLabel = nullptr;
+    QWidget* m_row = nullptr;
+    QToolButton* m_colorButton = nullptr;
+    QToolButton* m_fontButton = nullptr;
+    QToolButton* m_moreButton = nullptr;
+    QTimer* m_snapTimer = nullptr;
+    QVariantAnimation* m_animation = nullptr;
+    std::optional<QRect> m_presentationTarget;
+    // The geometry the program itself set last; a late notification of it from
+    // the window system is not a move by the user.
+    std::optional<QRect> m_ownGeometry;
+    bool m_isSnapping = false;
+    std::optional<std::chrono::steady_clock::time_point> m_lastCollapseToggle;
+
+    // Snapshot cache, valid while the document has not changed since.
+    mutable bool m_cacheValid = false;
+    mutable QString m_cachedText;
+    mutable std::optional<QByteArray> m_cachedRtfd;
+    mutable int m_serializations = 0;
 };

@@ -1,0 +1,793 @@
+#include "notecontroller.h"
+
+#include "coordinates.h"
+#include "fonts.h"
+#include "headerview.h"
+#include "noteexport.h"
+#include "noteicons.h"
+#include "notemenus.h"
+#include "notetextedit.h"
+#include "notetitle.h"
+#include "notewindow.h"
+#include "palette.h"
+#include "passthroughlabel.h"
+#include "placement.h"
+#include "richtext.h"
+#include "textstyling.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto snapDelay = 150ms;
+constexpr auto collapseDebounce = 400ms;
+constexpr int presentationMs = 150;
+// X11 keeps window positions in 16 bits; stay well inside.
+constexpr double coordinateLimit = 30000;
+
+bool s_animationsEnabled = true;
+NoteController::Clock s_clock = [] { return std::chrono::steady_clock::now(); };
+
+QRectF primaryGeometry()
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        return QRectF(screen->geometry());
+    return {};
+}
+
+QRectF toDesign(const QRect& qtRect)
+{
+    return coordinates::toDesign(QRectF(qtRect), primaryGeometry());
+}
+
+double finiteOr(double v, double fallback)
+{
+    return std::isfinite(v) ? v : fallback;
+}
+
+QSize toLimit(const QSizeF& size)
+{
+    const auto side = [](double v) {
+        return static_cast<int>(std::clamp(finiteOr(v, 1), 1.0, double(QWIDGETSIZE_MAX)));
+    };
+    return {side(size.width()), side(size.height())};
+}
+
+QColor black(double alpha)
+{
+    QColor c(Qt::black);
+    c.setAlphaF(float(alpha));
+    return c;
+}
+
+QFont barFont(QFont::Weight weight)
+{
+    // Sizes in the top bar are in the same units as its 30-pixel height.
+    QFont f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    f.setPixelSize(12);
+    f.setWeight(weight);
+    return f;
+}
+
+} // namespace
+
+void NoteController::setAnimationsEnabled(bool enabled)
+{
+    s_animationsEnabled = enabled;
+}
+
+void NoteController::setClock(Clock clock)
+{
+    s_clock = clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); });
+}
+
+NoteController::NoteController(const NoteData& data, NoteHost* app)
+    : m_data(data)
+    , m_app(app)
+{
+    m_snapTimer = new QTimer(this);
+    m_snapTimer->setSingleShot(true);
+    m_snapTimer->setInterval(snapDelay);
+    connect(m_snapTimer, &QTimer::timeout, this, &NoteController::snapTimerFired);
+
+    m_animation = new QVariantAnimation(this);
+    m_animation->setDuration(presentationMs);
+    m_animation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        if (m_presentationTarget)
+            m_window->setGeometry(value.toRect());
+    });
+    connect(m_animation, &QVariantAnimation::finished, this, &NoteController::finishPresentation);
+
+    const double w = std::isnan(m_data.w) ? minW : std::max(m_data.w, minW);
+    buildWindow(QRectF(m_data.x, m_data.y, w, m_data.h));
+    loadContent();
+    applyColor();
+    applyTranslucency();
+    updateSizeLabel();
+    if (m_data.collapsed == true)
+        setCollapsed(true, false);
+}
+
+NoteController::~NoteController()
+{
+    delete m_window;
+}
+
+QWidget* NoteController::window() const
+{
+    return m_window;
+}
+
+QTextEdit* NoteController::textView() const
+{
+    return m_textView;
+}
+
+QToolButton* NoteController::iconButton(int icon, const QString& toolTip)
+{
+    auto* button = new QToolButton;
+    button->setAutoRaise(true);
+    button->setFixedSize(22, 22);
+    button->setIconSize(QSize(noteicons::iconSize, noteicons::iconSize));
+    button->setIcon(noteicons::icon(static_cast<noteicons::Icon>(icon)));
+    button->setToolTip(toolTip);
+    button->setAccessibleName(toolTip);
+    // Clicking a button leaves the keyboard focus (and selection) in the text.
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+void NoteController::buildWindow(const QRectF& designFrame)
+{
+    m_window = new NoteWindow;
+    m_window->setWindowTitle(QStringLiteral("Quillmote"));
+    m_window->setSizeLimits(QSize(int(minW), int(minH)), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+
+    // Notes are always light: black text on the note's colour, whatever the
+    // desktop's theme.
+    QPalette palette = m_window->palette();
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, Qt::black);
+    palette.setColor(QPalette::Base, Qt::transparent);
+    m_window->setPalette(palette);
+    m_window->setAutoFillBackground(true);
+
+    auto* layout = new QVBoxLayout(m_window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    // The window takes any height the program gives it (a folded note is 30
+    // high); the user's resizing has its own limits in NoteWindow.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+
+    m_header = new HeaderView;
+    m_header->setFixedHeight(int(headerH));
+    QPointer<NoteController> self(this);
+    m_header->onDoubleClick = [self] {
+        if (self)
+            self->toggleCollapse();
+    };
+    m_header->onDragStarted = [self] {
+        if (self)
+            self->finishPresentation();
+    };
+    m_header->onContextMenu = [self](QPoint pos) {
+        if (self)
+            Q_EMIT self->contextMenuRequested(pos);
+    };
+    layout->addWidget(m_header, 0, Qt::AlignTop);
+
+    using noteicons::Icon;
+    QToolButton* colorButton = m_colorButton = iconButton(int(Icon::Palette), tr("Color"));
+    QToolButton* fontButton = m_fontButton =
+        iconButton(int(Icon::TextFormat), tr("Font (whole note)"));
+    QToolButton* minusButton = iconButton(int(Icon::Minus), tr("Smaller text"));
+    QToolButton* plusButton = iconButton(int(Icon::Plus), tr("Larger text"));
+    QToolButton* moreButton = m_moreButton = iconButton(int(Icon::More), tr("More"));
+    QToolButton* deleteButton = iconButton(int(Icon::Trash), tr("Delete note"));
+
+    m_sizeLabel = new QLabel;
+    m_sizeLabel->setFixedWidth(24);
+    m_sizeLabel->setAlignment(Qt::AlignCenter);
+    m_sizeLabel->setFont(barFont(QFont::Medium));
+    QPalette sizePalette = m_sizeLabel->palette();
+    sizePalette.setColor(QPalette::WindowText, black(0.65));
+    m_sizeLabel->setPalette(sizePalette);
+
+    m_row = new QWidget;
+    auto* rowLayout = new QHBoxLayout(m_row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->setSpacing(0);
+    rowLayout->addWidget(colorButton);
+    rowLayout->addSpacing(8);
+    rowLayout->addWidget(fontButton);
+    rowLayout->addSpacing(8);
+    rowLayout->addWidget(minusButton);
+    rowLayout->addSpacing(2);
+    rowLayout->addWidget(m_sizeLabel);
+    rowLayout->addSpacing(2);
+    rowLayout->addWidget(plusButton);
+
+    auto* rightRow = new QWidget;
+    auto* rightLayout = new QHBoxLayout(rightRow);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->setSpacing(0);
+    rightLayout->addWidget(moreButton);
+    rightLayout->addSpacing(4);
+    rightLayout->addWidget(deleteButton);
+
+    m_titleLabel = new PassthroughLabel;
+    m_titleLabel->setFont(barFont(QFont::DemiBold));
+    QPalette titlePalette = m_titleLabel->palette();
+    titlePalette.setColor(QPalette::WindowText, black(0.75));
+    m_titleLabel->setPalette(titlePalette);
+    m_titleLabel->setContentsMargins(4, 0, 0, 0); // 12 from the bar's edge in all
+    m_titleLabel->hide();
+
+    auto* headerLayout = new QHBoxLayout(m_header);
+    headerLayout->setContentsMargins(8, 0, 8, 0);
+    headerLayout->setSpacing(0);
+    headerLayout->addWidget(m_row, 0, Qt::AlignVCenter);
+    headerLayout->addWidget(m_titleLabel, 1, Qt::AlignVCenter);
+    headerLayout->addStretch(0);
+    headerLayout->addSpacing(8);
+    headerLayout->addWidget(rightRow, 0, Qt::AlignVCenter);
+
+    auto* textView = new NoteTextEdit;
+    textView->setFrameShape(QFrame::NoFrame);
+    textView->viewport()->setAutoFillBackground(false);
+    textView->setAutoFillBackground(false);
+    textView->setAcceptRichText(true);
+    textView->setUndoRedoEnabled(true);
+    textView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    textView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_textView = textView;
+    layout->addWidget(m_textView, 1);
+
+    m_window->raiseGrips();
+
+    connect(colorButton, &QToolButton::clicked, this, &NoteController::showColorMenu);
+    connect(fontButton, &QToolButton::clicked, this, &NoteController::showFontMenu);
+    connect(minusButton, &QToolButton::clicked, this, &NoteController::fontSmaller);
+    connect(plusButton, &QToolButton::clicked, this, &NoteController::fontBigger);
+    connect(moreButton, &QToolButton::clicked, this, &NoteController::showMoreMenu);
+    // Queued: the deletion may destroy this window, button included.
+    connect(deleteButton, &QToolButton::clicked, this, &NoteController::deleteNote,
+            Qt::QueuedConnection);
+
+    connect(m_window, &NoteWindow::moved, this, &NoteController::windowDidMove);
+    connect(m_window, &NoteWindow::resized, this, &NoteController::windowDidResize);
+    connect(m_window, &NoteWindow::liveResizeEnded, this, &NoteController::windowDidEndLiveResize);
+    connect(m_window, &NoteWindow::interactionStarted, this, &NoteController::finishPresentation);
+    connect(m_window, &NoteWindow::zoomRequested, this, &NoteController::windowShouldZoom,
+            Qt::QueuedConnection);
+
+    const QRect geometry = qtRectFor(designFrame);
+    m_window->setGeometry(geometry);
+    m_ownGeometry = geometry;
+}
+
+void NoteController::loadContent()
+{
+    QTextDocument* document = m_textView->document();
+    const QFont font = Fonts::font(m_data.fontName, m_data.fontSize);
+    // The widget's font is the document's default, used by runs without one.
+    m_textView->setFont(font);
+
+    bool loaded = false;
+    if (m_data.rtfd)
+        loaded = richtext::loadFlatRtfd(*m_data.rtfd, *document);
+    if (!loaded) {
+        document->clear();
+        QTextCharFormat format;
+        format.setFont(font);
+        format.setForeground(QColor(Qt::black));
+        QTextCursor cursor(document);
+        cursor.insertText(m_data.text, format);
+    }
+
+    QTextCharFormat typing;
+    typing.setFont(font);
+    typing.setForeground(QColor(Qt::black));
+    QTextCursor start(document);
+    m_textView->setTextCursor(start);
+    m_textView->setCurrentCharFormat(typing);
+    document->clearUndoRedoStacks();
+    document->setModified(false);
+
+    if (loaded) {
+        // The stored bytes are this very content: the first save keeps them
+        // as they are instead of writing them anew.
+        m_cachedText = richtext::plainText(*document);
+        m_cachedRtfd = m_data.rtfd;
+        m_cacheValid = true;
+    }
+    connect(document, &QTextDocument::contentsChange, this, [this] { m_cacheValid = false; });
+    connect(m_textView, &QTextEdit::textChanged, this, &NoteController::textDidChange);
+}
+
+NoteData NoteController::snapshot() const
+{
+    if (!m_cacheValid) {
+        const QTextDocument& document = *m_textView->document();
+        m_cachedText = richtext::plainText(document);
+        m_cachedRtfd = richtext::toFlatRtfd(document);
+        ++m_serializations;
+        m_cacheValid = true;
+    }
+    NoteData copy = m_data;
+    copy.text = m_cachedText;
+    copy.rtfd = m_cachedRtfd;
+    return copy;
+}
+
+QString NoteController::firstLine() const
+{
+    return notetitle::firstLine(richtext::plainText(*m_textView->document()));
+}
+
+void NoteController::textDidChange()
+{
+    m_data.text = richtext::plainText(*m_textView->document());
+    if (m_app)
+        m_app->noteChanged();
+}
+
+void NoteController::updateSizeLabel()
+{
+    m_sizeLabel->setText(notetitle::sizeLabelText(m_data.fontSize));
+}
+
+// --- colour and opacity ---------------------------------------------------
+
+void NoteController::applyColor()
+{
+    const QColor color = Palette::color(m_data.colorIndex);
+    QPalette windowPalette = m_window->palette();
+    windowPalette.setColor(QPalette::Window, color);
+    m_window->setPalette(windowPalette);
+
+    QPalette headerPalette = m_header->palette();
+    headerPalette.setColor(QPalette::Window, Palette::headerShade(color));
+    m_header->setPalette(headerPalette);
+}
+
+void NoteController::applyTranslucency()
+{
+    m_window->setWindowOpacity(m_data.translucent == true ? 0.78 : 1.0);
+}
+
+void NoteController::pickColor(qint64 index)
+{
+    m_data.colorIndex = index;
+    applyColor();
+    if (m_app)
+        m_app->noteChanged();
+}
+
+void NoteController::toggleTranslucent()
+{
+    m_data.translucent = !m_data.translucent.value_or(false);
+    applyTranslucency();
+    if (m_app)
+        m_app->noteChanged();
+}
+
+void NoteController::showColorMenu()
+{
+    QMenu menu(m_window);
+    QPointer<NoteController> self(this);
+    notemenus::fillColorMenu(menu, m_data.colorIndex, [self](qint64 index) {
+        if (self)
+            self->pickColor(index);
+    });
+    notemenus::popUnder(menu, *m_colorButton);
+}
+
+// --- fonts ------------------------------------------------------------------
+
+void NoteController::showFontMenu()
+{
+    QMenu menu(m_window);
+    QPointer<NoteController> self(this);
+    notemenus::fillFontMenu(menu, m_data.fontName, [self](const QString& family) {
+        if (self)
+            self->pickFont(family);
+    });
+    notemenus::popUnder(menu, *m_fontButton);
+}
+
+void NoteController::pickFont(const QString& family)
+{
+    m_data.fontName = family;
+    restyleAll(
+        [family](const QFont& font) { return Fonts::restyle(font, family, font.pointSizeF()); });
+}
+
+void NoteController::fontBigger()
+{
+    m_data.fontSize = Fonts::steppedSize(m_data.fontSize, 1);
+    updateSizeLabel();
+    changeSize(1);
+}
+
+void NoteController::fontSmaller()
+{
+    m_data.fontSize = Fonts::steppedSize(m_data.fontSize, -1);
+    updateSizeLabel();
+    changeSize(-1);
+}
+
+void NoteController::changeSize(double step)
+{
+    restyleAll([step](const QFont& font) { return textstyling::resized(font, step); });
+}
+
+void NoteController::restyleAll(const std::function<QFont(const QFont&)>& transform)
+{
+    textstyling::restyleAll(*m_textView, Fonts::font(m_data.fontName, m_data.fontSize), transform);
+    if (m_app)
+        m_app->noteChanged();
+}
+
+void NoteController::showMoreMenu()
+{
+    m_window->raise();
+    m_window->activateWindow();
+    m_textView->setFocus();
+
+    QMenu menu(m_window);
+    QPointer<NoteController> self(this);
+    notemenus::fillMoreMenu(menu, m_data.translucent == true, isCollapsed(),
+                            [self](notemenus::Command command) {
+                                if (!self)
+                                    return;
+                                QTextEdit& edit = *self->m_textView;
+                                using notemenus::Command;
+                                switch (command) {
+                                case Command::Bold:
+                                    textstyling::toggleBold(edit);
+                                    break;
+                                case Command::Italic:
+                                    textstyling::toggleItalic(edit);
+                                    break;
+                                case Command::Underline:
+                                    textstyling::toggleUnderline(edit);
+                                    break;
+                                case Command::ShowFonts:
+                                    textstyling::showFontDialog(edit);
+                                    break;
+                                case Command::ShowColors:
+                                    textstyling::showColorDialog(edit);
+                                    break;
+                                case Command::ToggleTranslucent:
+                                    self->toggleTranslucent();
+                                    break;
+                                case Command::ToggleCollapse:
+                                    self->toggleCollapseAction();
+                                    break;
+                                case Command::ExportNote:
+                                    self->exportNote();
+                                    break;
+                                }
+                            });
+    notemenus::popUnder(menu, *m_moreButton);
+}
+
+void NoteController::exportNote()
+{
+    noteexport::exportNote(m_window, *m_textView->document(), firstLine());
+}
+
+// --- level and taskbar ------------------------------------------------------
+
+void NoteController::applyLevel(bool onTop)
+{
+    Qt::WindowFlags flags = m_window->windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, onTop);
+    setWindowFlagsKeepingState(flags);
+}
+
+void NoteController::applyTaskbarPresence(bool showInTaskbar)
+{
+    const Qt::WindowFlags flags = m_window->windowFlags();
+    const Qt::WindowFlags type = showInTaskbar ? Qt::Window : Qt::Tool;
+    setWindowFlagsKeepingState((flags & ~Qt::WindowType_Mask) | type);
+}
+
+void NoteController::setWindowFlagsKeepingState(Qt::WindowFlags flags)
+{
+    if (flags == m_window->windowFlags())
+        return;
+    finishPresentation();
+    // Changing the flags of a shown window hides it; show it again where it was.
+    const bool visible = m_window->isVisible();
+    const QRect geometry = m_window->geometry();
+    m_isSnapping = true;
+    m_window->setWindowFlags(flags);
+    m_window->setGeometry(geometry);
+    if (visible)
+        m_window->show();
+    m_isSnapping = false;
+    m_ownGeometry = geometry;
+}
+
+// --- frames -----------------------------------------------------------------
+
+QRect NoteController::qtRectFor(const QRectF& designFrame) const
+{
+    // A record may hold anything (0, negative, NaN, 1e308): the window gets the
+    // nearest frame it can have, the record is left alone.
+    const double w = std::clamp(finiteOr(designFrame.width(), minW), 1.0, coordinateLimit);
+    const double h = std::clamp(finiteOr(designFrame.height(), minH), 1.0, coordinateLimit);
+    const double x = std::clamp(finiteOr(designFrame.x(), 0), -coordinateLimit, coordinateLimit);
+    const double y = std::clamp(finiteOr(designFrame.y(), 0), -coordinateLimit, coordinateLimit);
+    const QRectF qt = coordinates::toQt(QRectF(x, y, w, h), primaryGeometry());
+    return QRect(int(std::lround(qt.x())), int(std::lround(qt.y())), int(std::lround(qt.width())),
+                 int(std::lround(qt.height())));
+}
+
+QRectF NoteController::frame() const
+{
+    return toDesign(m_presentationTarget.value_or(m_window->geometry()));
+}
+
+void NoteController::setFrame(const QRectF& designFrame, bool animate)
+{
+    finishPresentation();
+    const QRect target = qtRectFor(designFrame);
+    const QRect from = m_window->geometry();
+    m_ownGeometry = target;
+    if (animate && s_animationsEnabled && m_window->isVisible() && from != target) {
+        // The frame is the target from now on (frame() says so); the motion is
+        // only shown, and the window's notifications meanwhile are ignored.
+        m_presentationTarget = target;
+        m_animation->setStartValue(from);
+        m_animation->setEndValue(target);
+        m_animation->start();
+        return;
+    }
+    m_window->setGeometry(target);
+}
+
+void NoteController::finishPresentation()
+{
+    if (!m_presentationTarget)
+        return;
+    m_animation->stop();
+    m_window->setGeometry(*m_presentationTarget);
+    m_presentationTarget.reset();
+}
+
+void NoteController::syncFrame()
+{
+    const QRectF f = frame();
+    m_data.x = f.x();
+    m_data.y = f.y();
+    m_data.w = f.width();
+    m_data.h = f.height();
+    if (m_app)
+        m_app->noteChanged();
+}
+
+void NoteController::moveTo(const QRectF& designFrame)
+{
+    if (qtRectFor(designFrame) != m_presentationTarget.value_or(m_window->geometry())) {
+        m_isSnapping = true;
+        setFrame(designFrame, true);
+        m_isSnapping = false;
+    }
+    syncFrame();
+}
+
+void NoteController::snap(bool magnet)
+{
+    const double grid = m_app ? double(m_app->gridSize()) : placement::gridFallback;
+    const QRectF current = frame();
+
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const QScreen* own =
+        QGuiApplication::screenAt(m_presentationTarget.value_or(m_window->geometry()).center());
+    std::optional<QRectF> ownArea;
+    std::optional<QRectF> mainArea;
+    if (own)
+        ownArea = toDesign(own->availableGeometry());
+    if (primary)
+        mainArea = toDesign(primary->availableGeometry());
+
+    const bool useMagnet = magnet && m_app && m_app->magneticEdges();
+    std::vector<placement::Neighbour> others;
+    if (useMagnet) {
+        const std::vector<NoteController*> notes = m_app->noteList();
+        others.reserve(notes.size());
+        for (NoteController* note : notes) {
+            if (note && note != this)
+                others.push_back({note->frame(), note->window()->isVisible()});
+        }
+    }
+
+    placement::SnapInput input;
+    input.frame = current;
+    input.area = placement::referenceArea(ownArea, mainArea);
+    input.gridSize = grid;
+    input.collapsed = isCollapsed();
+    input.magnet = useMagnet;
+    input.others = others;
+    const QRectF target = placement::snapFrame(input);
+
+    if (qtRectFor(target) != m_presentationTarget.value_or(m_window->geometry())) {
+        m_isSnapping = true;
+        setFrame(target, true);
+        m_isSnapping = false;
+    }
+    syncFrame();
+}
+
+void NoteController::ensureOnScreen()
+{
+    std::vector<QRectF> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens.push_back(toDesign(screen->availableGeometry()));
+    std::optional<QRectF> mainArea;
+    if (const QScreen* primary = QGuiApplication::primaryScreen())
+        mainArea = toDesign(primary->availableGeometry());
+
+    const QRectF current = frame();
+    const std::optional<QPointF> origin =
+        placement::ensureOnScreenOrigin(current, screens, mainArea);
+    if (!origin)
+        return;
+    finishPresentation();
+    // Not our own frame change: the move notification settles the note and
+    // brings the record along.
+    m_ownGeometry.reset();
+    m_window->setGeometry(qtRectFor(QRectF(*origin, current.size())));
+}
+
+void NoteController::restartSnapTimer()
+{
+    m_snapTimer->start();
+}
+
+void NoteController::snapTimerFired()
+{
+    if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+        restartSnapTimer();
+        return;
+    }
+    snap(true);
+}
+
+void NoteController::windowDidMove()
+{
+    if (m_isSnapping || m_presentationTarget)
+        return;
+    if (m_ownGeometry && m_window->geometry() == *m_ownGeometry)
+        return;
+    restartSnapTimer();
+}
+
+void NoteController::windowDidResize()
+{
+    if (m_isSnapping || m_presentationTarget)
+        return;
+    if (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    if (m_ownGeometry && m_window->geometry() == *m_ownGeometry)
+        return;
+    syncFrame();
+}
+
+void NoteController::windowDidEndLiveResize()
+{
+    snap(false);
+}
+
+void NoteController::windowShouldZoom()
+{
+    // A frameless note has no zoom button; the window manager's maximise is
+    // taken back and folds or unfolds the note instead.
+    m_isSnapping = true;
+    m_window->setWindowState(m_window->windowState() &
+                             ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+    m_window->setGeometry(qtRectFor(QRectF(m_data.x, m_data.y, m_data.w, m_data.h)));
+    m_isSnapping = false;
+    toggleCollapse();
+}
+
+// --- collapse -----------------------------------------------------------------
+
+bool NoteController::isCollapsed() const
+{
+    return m_data.collapsed == true;
+}
+
+void NoteController::setCollapsed(bool collapsed, bool animate)
+{
+    finishPresentation();
+    placement::CollapseInput input;
+    input.frame = frame();
+    input.collapse = collapsed;
+    input.wasCollapsed = isCollapsed();
+    input.expandedHeight = m_data.expandedHeight;
+    const placement::CollapseResult result = placement::collapseFrame(input);
+
+    m_data.expandedHeight = result.expandedHeight;
+    m_window->setSizeLimits(toLimit(result.minSize), toLimit(result.maxSize));
+    if (collapsed)
+        m_titleLabel->setFullText(firstLine());
+    m_data.collapsed = collapsed;
+
+    m_textView->setVisible(!collapsed);
+    m_row->setVisible(!collapsed);
+    m_titleLabel->setVisible(collapsed);
+
+    m_isSnapping = true;
+    setFrame(result.frame, animate);
+    m_isSnapping = false;
+    syncFrame();
+}
+
+void NoteController::toggleCollapse()
+{
+    const auto now = s_clock();
+    if (m_lastCollapseToggle && now - *m_lastCollapseToggle <= collapseDebounce)
+        return;
+    m_lastCollapseToggle = s_clock();
+    setCollapsed(!isCollapsed(), true);
+}
+
+void NoteController::toggleCollapseAction()
+{
+    toggleCollapse();
+}
+
+// --- deletion -------------------------------------------------------------------
+
+void NoteController::deleteNote()
+{
+    const QString content = richtext::plainText(*m_textView->document()).trimmed();
+    if (content.isEmpty()) {
+        if (m_app)
+            m_app->remove(this);
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Warning, QString(), tr("Delete this note?"),
+                                QMessageBox::NoButton, m_window);
+    box->setInformativeText(tr("This can't be undone."));
+    QPushButton* remove = box->addButton(tr("Delete"), QMessageBox::AcceptRole);
+    box->addButton(tr("Cancel"), QMessageBox::RejectRole);
+    box->setDefaultButton(remove);
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::finished, this, [this, box, remove] {
+        if (box->clickedButton() != remove)
+            return;
+        // Later: removing the note destroys its window, and the box with it.
+        QTimer::singleShot(0, this, [this] {
+            if (m_app)
+                m_app->remove(this);
+        });
+    });
+    box->open();
+}

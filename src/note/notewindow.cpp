@@ -1,0 +1,207 @@
+#include "notewindow.h"
+
+#include <QMouseEvent>
+#include <QWindowStateChangeEvent>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int gripThickness = 4;
+constexpr int cornerSize = 10;
+
+Qt::CursorShape cursorFor(Qt::Edges edges)
+{
+    const bool horizontal = edges & (Qt::LeftEdge | Qt::RightEdge);
+    const bool vertical = edges & (Qt::TopEdge | Qt::BottomEdge);
+    if (horizontal && vertical) {
+        const bool mainDiagonal =
+            edges == (Qt::TopEdge | Qt::LeftEdge) || edges == (Qt::BottomEdge | Qt::RightEdge);
+        return mainDiagonal ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
+    }
+    return horizontal ? Qt::SizeHorCursor : Qt::SizeVerCursor;
+}
+
+} // namespace
+
+// A transparent strip or corner along the window's border that resizes it.
+class ResizeGrip final : public QWidget
+{
+public:
+    ResizeGrip(NoteWindow* window, Qt::Edges edges)
+        : QWidget(window)
+        , m_window(window)
+        , m_edges(edges)
+    {
+        setCursor(cursorFor(edges));
+    }
+
+    [[nodiscard]] Qt::Edges edges() const { return m_edges; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() != Qt::LeftButton) {
+            event->ignore();
+            return;
+        }
+        m_start = event->globalPosition().toPoint();
+        m_startGeometry = m_window->geometry();
+        m_active = true;
+        m_window->beginResize();
+    }
+
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (!m_active)
+            return;
+        const QPoint d = event->globalPosition().toPoint() - m_start;
+        QRect r = m_startGeometry;
+        if (m_edges & Qt::LeftEdge)
+            r.setLeft(r.left() + d.x());
+        if (m_edges & Qt::RightEdge)
+            r.setRight(r.right() + d.x());
+        if (m_edges & Qt::TopEdge)
+            r.setTop(r.top() + d.y());
+        if (m_edges & Qt::BottomEdge)
+            r.setBottom(r.bottom() + d.y());
+        m_window->resizeTo(r, m_edges);
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() != Qt::LeftButton || !m_active)
+            return;
+        m_active = false;
+        m_window->endResize();
+    }
+
+private:
+    NoteWindow* m_window;
+    Qt::Edges m_edges;
+    bool m_active = false;
+    QPoint m_start;
+    QRect m_startGeometry;
+};
+
+NoteWindow::NoteWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+{
+    const std::array<Qt::Edges, 8> edges{
+        Qt::LeftEdge,
+        Qt::RightEdge,
+        Qt::TopEdge,
+        Qt::BottomEdge,
+        Qt::TopEdge | Qt::LeftEdge,
+        Qt::TopEdge | Qt::RightEdge,
+        Qt::BottomEdge | Qt::LeftEdge,
+        Qt::BottomEdge | Qt::RightEdge,
+    };
+    for (std::size_t i = 0; i < edges.size(); ++i)
+        m_grips[i] = new ResizeGrip(this, edges[i]);
+}
+
+NoteWindow::~NoteWindow() = default;
+
+void NoteWindow::setSizeLimits(QSize minimum, QSize maximum)
+{
+    m_min = minimum.expandedTo({1, 1});
+    m_max = maximum.expandedTo(m_min);
+    layoutGrips();
+}
+
+void NoteWindow::beginResize()
+{
+    Q_EMIT interactionStarted();
+}
+
+void NoteWindow::resizeTo(const QRect& proposed, Qt::Edges edges)
+{
+    // Clamp the size and keep the edge opposite the dragged one in place.
+    const QRect current = geometry();
+    QRect r = proposed;
+    const int w = std::clamp(r.width(), m_min.width(), m_max.width());
+    const int h = std::clamp(r.height(), m_min.height(), m_max.height());
+    if (edges & Qt::LeftEdge)
+        r.setLeft(r.right() - w + 1);
+    else
+        r.setWidth(w);
+    if (edges & Qt::TopEdge)
+        r.setTop(r.bottom() - h + 1);
+    else
+        r.setHeight(h);
+    if (!(edges & (Qt::LeftEdge | Qt::RightEdge))) {
+        r.setLeft(current.left());
+        r.setWidth(current.width());
+    }
+    if (!(edges & (Qt::TopEdge | Qt::BottomEdge))) {
+        r.setTop(current.top());
+        r.setHeight(current.height());
+    }
+    if (r != current)
+        setGeometry(r);
+}
+
+void NoteWindow::endResize()
+{
+    Q_EMIT liveResizeEnded();
+}
+
+void NoteWindow::raiseGrips()
+{
+    for (ResizeGrip* grip : m_grips)
+        grip->raise();
+}
+
+void NoteWindow::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    Q_EMIT moved();
+}
+
+void NoteWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutGrips();
+    Q_EMIT resized();
+}
+
+void NoteWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+    const bool nowMaximized = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+    const bool wasMaximized = change->oldState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+    if (nowMaximized && !wasMaximized)
+        Q_EMIT zoomRequested();
+}
+
+void NoteWindow::layoutGrips()
+{
+    const int w = width();
+    const int h = height();
+    // A window whose height is fixed (folded) has no vertical grips, so that the
+    // whole top bar drags it.
+    const bool vertical = m_min.height() < m_max.height();
+    const bool horizontal = m_min.width() < m_max.width();
+    for (ResizeGrip* grip : m_grips) {
+        const Qt::Edges e = grip->edges();
+        const bool isCorner =
+            (e & (Qt::LeftEdge | Qt::RightEdge)) && (e & (Qt::TopEdge | Qt::BottomEdge));
+        QRect r;
+        if (isCorner) {
+            r = QRect(e & Qt::LeftEdge ? 0 : w - cornerSize, e & Qt::TopEdge ? 0 : h - cornerSize,
+                      cornerSize, cornerSize);
+        } else if (e & (Qt::LeftEdge | Qt::RightEdge)) {
+            r = QRect(e & Qt::LeftEdge ? 0 : w - gripThickness, 0, gripThickness, h);
+        } else {
+            r = QRect(0, e & Qt::TopEdge ? 0 : h - gripThickness, w, gripThickness);
+        }
+        const bool needsH = e & (Qt::LeftEdge | Qt::RightEdge);
+        const bool needsV = e & (Qt::TopEdge | Qt::BottomEdge);
+        grip->setGeometry(r);
+        grip->setVisible((!needsH || horizontal) && (!needsV || vertical));
+    }
+}

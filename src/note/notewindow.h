@@ -1,0 +1,57 @@
+// The note's frameless top-level window. The program moves and resizes it itself:
+// the top bar drags it, and thin grips a few pixels inside its border resize it
+// within the limits set here. It reports moves, resizes, the end of a resize and
+// the window manager's attempts to maximise it.
+#pragma once
+
+#include <QSize>
+#include <QWidget>
+
+#include <array>
+
+class ResizeGrip;
+
+class NoteWindow final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(NoteWindow)
+public:
+    explicit NoteWindow(QWidget* parent = nullptr);
+    ~NoteWindow() override;
+
+    // Limits of the user's resizing (not of the program's own frame changes).
+    void setSizeLimits(QSize minimum, QSize maximum);
+    [[nodiscard]] QSize minimumFrameSize() const { return m_min; }
+    [[nodiscard]] QSize maximumFrameSize() const { return m_max; }
+
+    // A user's resize from the given edges, as the grips run it; public so that
+    // keyboard or test code can drive the same path.
+    void beginResize();
+    void resizeTo(const QRect& proposed, Qt::Edges edges);
+    void endResize();
+
+    // Keeps the grips above the content; call after adding children.
+    void raiseGrips();
+
+Q_SIGNALS:
+    void moved();
+    void resized();
+    // The mouse button was released after a resize from an edge.
+    void liveResizeEnded();
+    // The user started to move or resize the window.
+    void interactionStarted();
+    // The window manager maximised the window (its zoom).
+    void zoomRequested();
+
+protected:
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void layoutGrips();
+
+    QSize m_min{1, 1};
+    QSize m_max{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    std::array<ResizeGrip*, 8> m_grips{};
+};

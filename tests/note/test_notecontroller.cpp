@@ -1,0 +1,619 @@
+#include "attachments.h"
+#include "fakehost.h"
+#include "fonts.h"
+#include "headerview.h"
+#include "notecontroller.h"
+#include "notewindow.h"
+#include "palette.h"
+#include "passthroughlabel.h"
+#include "richtext.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+// The offscreen platform has one screen at the origin (800 × 800 in Qt 6.4); the
+// grid examples need only its height to be a multiple of 20.
+namespace {
+
+NoteData record(QRectF frame, const QString& text = QStringLiteral("hello"))
+{
+    NoteData d;
+    d.text = text;
+    d.x = frame.x();
+    d.y = frame.y();
+    d.w = frame.width();
+    d.h = frame.height();
+    return d;
+}
+
+QRectF frameOf(const NoteData& d)
+{
+    return {d.x, d.y, d.w, d.h};
+}
+
+QByteArray richRtfd(const QString& text)
+{
+    QTextDocument document;
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    QTextCursor(&document).insertText(text, bold);
+    return richtext::toFlatRtfd(document).value_or(QByteArray());
+}
+
+QByteArray pngBytes()
+{
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+class TestNoteController final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        NoteController::setAnimationsEnabled(false);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(screen.topLeft(), QPoint(0, 0));
+        QCOMPARE(screen.height() % 20, 0);
+    }
+
+    void cleanup() { NoteController::setClock({}); }
+
+    void construction_data()
+    {
+        QTest::addColumn<QRectF>("stored");
+        QTest::addColumn<QRectF>("shown");
+        QTest::newRow("narrow widened to 210")
+            << QRectF(100, 200, 100, 300) << QRectF(100, 200, 210, 300);
+        QTest::newRow("low height kept") << QRectF(100, 200, 260, 30) << QRectF(100, 200, 260, 30);
+        QTest::newRow("as stored") << QRectF(-50, 60, 400, 250) << QRectF(-50, 60, 400, 250);
+    }
+
+    void construction()
+    {
+        QFETCH(QRectF, stored);
+        QFETCH(QRectF, shown);
+        FakeHost host;
+        const NoteData data = record(stored);
+        NoteController note(data, &host);
+        QCOMPARE(note.frame(), shown);
+        QCOMPARE(note.data(), data); // building keeps the record as it is
+        QVERIFY(!note.window()->isVisible());
+        QVERIFY(note.titleLabel()->isHidden());
+        QCOMPARE(note.sizeLabel()->text(), u"14"_qs);
+        QCOMPARE(host.changes, 0);
+    }
+
+    void absurdRecords_data()
+    {
+        QTest::addColumn<NoteData>("data");
+        const double nan = std::nan("");
+        const double inf = std::numeric_limits<double>::infinity();
+        NoteData d = record({100, 100, 0, -5});
+        QTest::newRow("width 0, height -5") << d;
+        d = record({1e308, -1e308, 1e308, 1e308});
+        d.fontSize = 1e308;
+        d.expandedHeight = 1e308;
+        d.collapsed = true;
+        QTest::newRow("1e308") << d;
+        d = record({nan, nan, nan, nan});
+        d.fontSize = nan;
+        d.expandedHeight = nan;
+        QTest::newRow("NaN") << d;
+        d = record({inf, -inf, inf, -inf});
+        d.fontSize = -inf;
+        QTest::newRow("infinities") << d;
+        d = record({100, 100, 240, 220});
+        d.colorIndex = 99;
+        d.fontName = QStringLiteral("No Such Font Family");
+        d.rtfd = QByteArray("\x00garbage{\\rtf", 13);
+        QTest::newRow("colour 99, unknown font, unreadable rtfd") << d;
+    }
+
+    void absurdRecords()
+    {
+        QFETCH(NoteData, data);
+        FakeHost host;
+        NoteController note(data, &host);
+        if (!data.collapsed) {
+            // Building keeps the record (NaN compares unequal, hence field by field).
+            const auto same = [](double a, double b) {
+                return a == b || (std::isnan(a) && std::isnan(b));
+            };
+            const NoteData& kept = note.data();
+            QVERIFY(same(kept.x, data.x) && same(kept.y, data.y) && same(kept.w, data.w) &&
+                    same(kept.h, data.h) && same(kept.fontSize, data.fontSize));
+            QCOMPARE(kept.rtfd, data.rtfd);
+            QCOMPARE(kept.colorIndex, data.colorIndex);
+            QCOMPARE(kept.fontName, data.fontName);
+        }
+        const QRect g = note.window()->geometry();
+        QVERIFY(g.width() >= 1 && g.height() >= 1);
+        QVERIFY(!note.sizeLabel()->text().isEmpty());
+        note.window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(note.window()));
+        note.setCollapsed(!note.isCollapsed(), true);
+        note.snap(true);
+        note.ensureOnScreen();
+        QCOMPARE(note.snapshot().text, note.textView()->toPlainText());
+    }
+
+    void content_data()
+    {
+        QTest::addColumn<QByteArray>("rtfd"); // empty: absent
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("inNoteFont");
+        QTest::newRow("rtfd wins over text")
+            << richRtfd(u"rich words"_qs) << u"rich words"_qs << false;
+        QTest::newRow("no rtfd: text in the note's font")
+            << QByteArray() << u"plain\nwords"_qs << true;
+        QTest::newRow("unreadable rtfd: text")
+            << QByteArray("not rtfd") << u"plain\nwords"_qs << true;
+    }
+
+    void content()
+    {
+        QFETCH(QByteArray, rtfd);
+        QFETCH(QString, shown);
+        QFETCH(bool, inNoteFont);
+        QVERIFY(rtfd != QByteArray("\0", 1));
+        NoteData data = record({100, 100, 240, 220}, u"plain\nwords"_qs);
+        data.fontName = QStringLiteral("Helvetica Neue");
+        data.fontSize = 17;
+        data.colorIndex = 99;
+        if (!rtfd.isEmpty())
+            data.rtfd = rtfd;
+        NoteController note(data, nullptr);
+        QCOMPARE(note.textView()->toPlainText(), shown);
+
+        const QFont expected = Fonts::font(data.fontName, data.fontSize);
+        QTextCursor cursor(note.textView()->document());
+        cursor.setPosition(1);
+        const QTextCharFormat format = cursor.charFormat();
+        if (inNoteFont) {
+            QCOMPARE(format.font().family(), expected.family());
+            QCOMPARE(format.font().pointSizeF(), 17.0);
+            QCOMPARE(format.foreground().color(), QColor(Qt::black));
+        } else {
+            QCOMPARE(format.font().bold(), true); // the rich text's own formatting
+        }
+        // Typing goes in the note's font, black, whichever way it was loaded.
+        const QTextCharFormat typing = note.textView()->currentCharFormat();
+        QCOMPARE(typing.font().family(), expected.family());
+        QCOMPARE(typing.font().pointSizeF(), 17.0);
+        QCOMPARE(typing.foreground().color(), QColor(Qt::black));
+        // Colour index 99 shows the last colour and stays 99.
+        QCOMPARE(note.window()->palette().color(QPalette::Window), Palette::colors().last());
+        QCOMPARE(note.header()->palette().color(QPalette::Window),
+                 Palette::headerShade(Palette::colors().last()));
+        QCOMPARE(note.data().colorIndex, 99);
+    }
+
+    void translucency_data()
+    {
+        QTest::addColumn<std::optional<bool>>("translucent");
+        QTest::addColumn<double>("opacity");
+        QTest::newRow("absent") << std::optional<bool>() << 1.0;
+        QTest::newRow("false") << std::optional<bool>(false) << 1.0;
+        QTest::newRow("true") << std::optional<bool>(true) << 0.78;
+    }
+
+    void translucency()
+    {
+        QFETCH(std::optional<bool>, translucent);
+        QFETCH(double, opacity);
+        NoteData data = record({100, 100, 240, 220});
+        data.translucent = translucent;
+        NoteController note(data, nullptr);
+        // Qt keeps a window's opacity in 8 bits.
+        QVERIFY2(std::abs(note.window()->windowOpacity() - opacity) < 0.005,
+                 QByteArray::number(note.window()->windowOpacity()).constData());
+    }
+
+    void storedFoldedNote()
+    {
+        NoteData data = record({100, 510, 260, 30}, u"\n  Groceries\t\nmilk"_qs);
+        data.collapsed = true;
+        FakeHost host;
+        NoteController note(data, &host);
+        QCOMPARE(note.frame(), QRectF(100, 510, 260, 30));
+        QVERIFY(note.isCollapsed());
+        QCOMPARE(note.data().expandedHeight, std::optional<double>(110)); // max(110, 30)
+        QVERIFY(note.textView()->isHidden());
+        QVERIFY(note.buttonRow()->isHidden());
+        QVERIFY(!note.titleLabel()->isHidden());
+        QCOMPARE(note.titleLabel()->fullText(), u"Groceries"_qs);
+        note.setCollapsed(false, false);
+        QCOMPARE(note.frame(), QRectF(100, 430, 260, 110));
+    }
+
+    void snapshotFromText()
+    {
+        NoteController note(record({100, 100, 240, 220}, u"first\nsecond"_qs), nullptr);
+        const NoteData saved = note.snapshot();
+        QCOMPARE(saved.text, u"first\nsecond"_qs);
+        QVERIFY(saved.rtfd.has_value());
+        QTextDocument reopened;
+        QVERIFY(richtext::loadFlatRtfd(*saved.rtfd, reopened));
+        QCOMPARE(richtext::plainText(reopened), saved.text);
+        QTextCursor cursor(&reopened);
+        cursor.setPosition(1);
+        QCOMPARE(cursor.charFormat().font().pointSizeF(), 14.0);
+    }
+
+    void snapshotWithPicture()
+    {
+        NoteController note(record({100, 100, 240, 220}, u"ab"_qs), nullptr);
+        QTextCursor cursor(note.textView()->document());
+        cursor.setPosition(1);
+        attachments::insert(cursor, Attachment{u"dot.png"_qs, pngBytes()});
+        const NoteData saved = note.snapshot();
+        QCOMPARE(saved.text, u"a\ufffcb"_qs);
+        QTextDocument reopened;
+        QVERIFY(saved.rtfd && richtext::loadFlatRtfd(*saved.rtfd, reopened));
+        const std::vector<Attachment> pictures = attachments::all(reopened);
+        QCOMPARE(pictures.size(), std::size_t(1));
+        QCOMPARE(pictures.front().bytes, pngBytes());
+    }
+
+    void snapshotCache()
+    {
+        FakeHost host;
+        NoteController fromText(record({100, 100, 240, 220}, u"one"_qs), &host);
+        QCOMPARE(fromText.rtfdSerializations(), 0);
+        const NoteData first = fromText.snapshot();
+        const NoteData second = fromText.snapshot();
+        QCOMPARE(fromText.rtfdSerializations(), 1);
+        QCOMPARE(second, first);
+
+        // An edit, even formatting alone, makes the next snapshot write again.
+        QTextCursor cursor(fromText.textView()->document());
+        cursor.select(QTextCursor::Document);
+        QTextCharFormat italic;
+        italic.setFontItalic(true);
+        cursor.mergeCharFormat(italic);
+        const NoteData third = fromText.snapshot();
+        QCOMPARE(fromText.rtfdSerializations(), 2);
+        QVERIFY(third.rtfd != first.rtfd);
+        QVERIFY(host.changes > 0);
+
+        // A note opened from its rich text saves those same bytes until it changes.
+        NoteData stored = record({100, 100, 240, 220}, u"stale text"_qs);
+        stored.rtfd = richRtfd(u"rich"_qs);
+        NoteController fromRtfd(stored, nullptr);
+        fromRtfd.window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(fromRtfd.window()));
+        const NoteData saved = fromRtfd.snapshot();
+        QCOMPARE(fromRtfd.rtfdSerializations(), 0);
+        QCOMPARE(saved.rtfd, stored.rtfd);
+        QCOMPARE(saved.text, u"rich"_qs);
+        QTest::keyClicks(fromRtfd.textView(), u"x"_qs);
+        QCOMPARE(fromRtfd.snapshot().text, u"xrich"_qs);
+        QCOMPARE(fromRtfd.rtfdSerializations(), 1);
+    }
+
+    void typingUpdatesText()
+    {
+        FakeHost host;
+        NoteController note(record({100, 100, 240, 220}, QString()), &host);
+        note.window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(note.window()));
+        QTest::keyClicks(note.textView(), u"hi"_qs);
+        QCOMPARE(note.data().text, u"hi"_qs);
+        QCOMPARE(host.changes, 2);
+        QCOMPARE(note.data().rtfd, std::nullopt); // only a snapshot takes the rich text
+    }
+
+    void collapseFrames()
+    {
+        FakeHost host;
+        NoteController note(record({100, 300, 260, 240}), &host);
+        note.setCollapsed(true, false);
+        QCOMPARE(note.frame(), QRectF(100, 510, 260, 30));
+        QCOMPARE(frameOf(note.data()), QRectF(100, 510, 260, 30));
+        QCOMPARE(note.data().expandedHeight, std::optional<double>(240));
+        QCOMPARE(note.data().collapsed, std::optional<bool>(true));
+        QCOMPARE(host.changes, 1);
+        QCOMPARE(note.noteWindow()->minimumFrameSize(), QSize(210, 30));
+        QCOMPARE(note.noteWindow()->maximumFrameSize().height(), 30);
+
+        // Folding again keeps the stored height.
+        note.setCollapsed(true, false);
+        QCOMPARE(note.data().expandedHeight, std::optional<double>(240));
+
+        note.setCollapsed(false, false);
+        QCOMPARE(frameOf(note.data()), QRectF(100, 300, 260, 240));
+        QCOMPARE(note.data().collapsed, std::optional<bool>(false));
+        QCOMPARE(note.data().expandedHeight, std::optional<double>(240));
+        QCOMPARE(note.noteWindow()->minimumFrameSize(), QSize(210, 110));
+        QVERIFY(!note.textView()->isHidden());
+        QVERIFY(note.titleLabel()->isHidden());
+
+        // Never folded, no stored height: unfolds to 220, top edge kept.
+        NoteController fresh(record({100, 300, 260, 100}), nullptr);
+        fresh.setCollapsed(false, false);
+        QCOMPARE(fresh.frame(), QRectF(100, 180, 260, 220));
+    }
+
+    void collapseDebounce()
+    {
+        auto now = std::chrono::steady_clock::time_point(10s);
+        NoteController::setClock([&now] { return now; });
+        NoteController note(record({100, 300, 260, 240}), nullptr);
+
+        note.setCollapsed(true, false); // like "Collapse All": not a toggle
+        note.toggleCollapse();          // so the first toggle is taken
+        QVERIFY(!note.isCollapsed());
+        now += 400ms; // exactly 0.4 s later: ignored
+        note.toggleCollapse();
+        QVERIFY(!note.isCollapsed());
+        now += 1ms;
+        note.toggleCollapse();
+        QVERIFY(note.isCollapsed());
+        now += 100ms;
+        note.toggleCollapse();
+        QVERIFY(note.isCollapsed());
+    }
+
+    void headerClicks_data()
+    {
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<bool>("folded");
+        QTest::addColumn<bool>("dragged");
+        QTest::newRow("single press drags") << 1 << false << true;
+        QTest::newRow("double-click folds, no drag") << 2 << true << false;
+        QTest::newRow("third press drags again") << 3 << true << true;
+    }
+
+    void headerClicks()
+    {
+        QFETCH(int, clicks);
+        QFETCH(bool, folded);
+        QFETCH(bool, dragged);
+        NoteController note(record({100, 300, 260, 240}), nullptr);
+        note.window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(note.window()));
+        HeaderView* header = note.header();
+        const QPoint at(header->width() / 2, 15);
+        const QPoint start = note.window()->pos();
+
+        for (int i = 1; i <= clicks; ++i) {
+            if (i == 2)
+                QTest::mouseDClick(header, Qt::LeftButton, {}, at);
+            else
+                QTest::mousePress(header, Qt::LeftButton, {}, at);
+            if (i < clicks)
+                QTest::mouseRelease(header, Qt::LeftButton, {}, at);
+        }
+        QCOMPARE(header->lastClickCount(), clicks);
+        QTest::mouseMove(header, at + QPoint(40, 30));
+        QTest::mouseRelease(header, Qt::LeftButton, {}, at + QPoint(40, 30));
+
+        QCOMPARE(note.isCollapsed(), folded);
+        QCOMPARE(note.window()->pos(), dragged ? start + QPoint(40, 30) : start);
+    }
+
+    void liveResize()
+    {
+        FakeHost host;
+        host.grid = 20;
+        NoteController note(record({100, 300, 260, 240}), &host);
+        NoteController other(record({380, 300, 260, 240}), &host);
+        host.notes = {&note, &other};
+        note.window()->show();
+        other.window()->show();
+        NoteWindow* window = note.noteWindow();
+        const QRect g = window->geometry();
+
+        // Each step follows into the record; the limits hold.
+        window->beginResize();
+        window->resizeTo(g.adjusted(0, 0, -200, -200), Qt::BottomEdge | Qt::RightEdge);
+        QCOMPARE(window->geometry().size(), QSize(210, 110));
+        window->resizeTo(g.adjusted(0, 0, 13, 7), Qt::BottomEdge | Qt::RightEdge);
+        QCOMPARE(frameOf(note.data()), QRectF(100, 293, 273, 247));
+        // Letting go fits it to the grid only: 273 → 280, not pulled 8 away from
+        // the other note, which would take it to 272.
+        window->endResize();
+        QCOMPARE(frameOf(note.data()), QRectF(100, 300, 280, 240));
+
+        // A folded note can only change its width.
+        note.setCollapsed(true, false);
+        const QRect folded = window->geometry();
+        window->resizeTo(folded.adjusted(-20, -50, 0, 0), Qt::TopEdge | Qt::LeftEdge);
+        QCOMPARE(window->geometry(), folded.adjusted(-20, 0, 0, 0));
+    }
+
+    void snap_data()
+    {
+        QTest::addColumn<bool>("magnet");
+        QTest::addColumn<bool>("preference");
+        QTest::addColumn<bool>("otherVisible");
+        QTest::addColumn<QRectF>("settled");
+        const QRectF grid(100, 220, 340, 140);
+        QTest::newRow("grid and magnet") << true << true << true << QRectF(104, 230, 340, 140);
+        QTest::newRow("magnet off in the preferences") << true << false << true << grid;
+        QTest::newRow("grid pass only") << false << true << true << grid;
+        QTest::newRow("hidden notes do not attract") << true << true << false << grid;
+    }
+
+    void snap()
+    {
+        QFETCH(bool, magnet);
+        QFETCH(bool, preference);
+        QFETCH(bool, otherVisible);
+        QFETCH(QRectF, settled);
+        FakeHost host;
+        host.magnet = preference;
+        NoteController note(record({103, 207, 333, 149}), &host);
+        NoteController other(record({452, 230, 250, 200}), &host);
+        host.notes = {&note, &other};
+        note.window()->show();
+        other.window()->setVisible(otherVisible);
+
+        note.snap(magnet);
+        QCOMPARE(note.frame(), settled);
+        QCOMPARE(frameOf(note.data()), settled);
+        QCOMPARE(other.frame(), QRectF(452, 230, 250, 200));
+        QCOMPARE(host.changes, 1);
+
+        // Settled already: the window is left alone, the record still syncs.
+        int moves = 0;
+        connect(note.noteWindow(), &NoteWindow::moved, this, [&moves] { ++moves; });
+        note.snap(magnet);
+        QCOMPARE(moves, 0);
+        QCOMPARE(host.changes, 2);
+    }
+
+    void snapWithoutHost()
+    {
+        NoteController note(record({103, 207, 333, 149}), nullptr);
+        note.snap(true); // grid 20, no neighbours
+        QCOMPARE(frameOf(note.data()), QRectF(100, 220, 340, 140));
+    }
+
+    void moveSettlesAfterDelay()
+    {
+        FakeHost host;
+        NoteController note(record({100, 300, 240, 220}), &host);
+        host.notes = {&note};
+        note.window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(note.window()));
+        QTest::qWait(250);
+        QCOMPARE(host.changes, 0); // showing is no move
+
+        // 147 → 140 on the grid; the top edge 551 → 560.
+        note.window()->move(note.window()->pos() + QPoint(47, -31));
+        QCOMPARE(frameOf(note.data()), QRectF(100, 300, 240, 220)); // not before the snap
+        QTRY_COMPARE(frameOf(note.data()), QRectF(140, 340, 240, 220));
+        QCOMPARE(note.frame(), QRectF(140, 340, 240, 220));
+        QCOMPARE(host.changes, 1);
+    }
+
+    void animatedFrameChange()
+    {
+        NoteController::setAnimationsEnabled(true);
+        FakeHost host;
+        NoteController note(record({100, 300, 240, 220}), &host);
+        host.notes = {&note};
+        note.window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(note.window()));
+
+        const QRectF target(300, 100, 260, 240);
+        note.moveTo(target);
+        // The frame is the target as soon as the call returns; the motion is shown.
+        QCOMPARE(note.frame(), target);
+        QCOMPARE(frameOf(note.data()), target);
+        QCOMPARE(host.changes, 1);
+        const int screenHeight = QGuiApplication::primaryScreen()->geometry().height();
+        const QRect qtTarget(300, screenHeight - 340, 260, 240);
+        QVERIFY(note.window()->geometry() != qtTarget);
+        QTRY_COMPARE(note.window()->geometry(), qtTarget);
+        // Its own motion started no settling.
+        QTest::qWait(250);
+        QCOMPARE(host.changes, 1);
+        NoteController::setAnimationsEnabled(false);
+    }
+
+    void ensureOnScreen_data()
+    {
+        QTest::addColumn<QRectF>("stored");
+        QTest::addColumn<bool>("centred");
+        QTest::newRow("far right") << QRectF(5000, 300, 260, 200) << true;
+        QTest::newRow("below the screen") << QRectF(100, -400, 260, 200) << true;
+        QTest::newRow("touching the left edge only") << QRectF(-260, 300, 260, 200) << true;
+        QTest::newRow("a sliver overlaps") << QRectF(795, 300, 260, 200) << false;
+        QTest::newRow("larger than the screen") << QRectF(-3000, 0, 1000, 900) << true;
+    }
+
+    void ensureOnScreen()
+    {
+        QFETCH(QRectF, stored);
+        QFETCH(bool, centred);
+        FakeHost host;
+        NoteController note(record(stored), &host);
+        note.ensureOnScreen();
+        const QRectF screen(QGuiApplication::primaryScreen()->availableGeometry());
+        QRectF after = stored;
+        if (centred)
+            after.moveCenter(screen.center());
+        QCOMPARE(note.frame(), after);
+        QCOMPARE(frameOf(note.data()), stored); // the settling brings the record along
+        QCOMPARE(host.changes, 0);
+    }
+
+    void zoomFoldsInstead()
+    {
+        FakeHost host;
+        NoteController note(record({100, 300, 260, 240}), &host);
+        note.window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(note.window()));
+        note.window()->setWindowState(Qt::WindowMaximized);
+        QTRY_VERIFY(note.isCollapsed());
+        QCOMPARE(note.frame(), QRectF(100, 510, 260, 30));
+        QVERIFY(!(note.window()->windowState() & Qt::WindowMaximized));
+    }
+
+    void deleteNote_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("answer"); // empty: no question expected
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("blank: at once") << u" \n\t \u2028"_qs << QString() << true;
+        QTest::newRow("asked, Delete") << u"keep?"_qs << u"Delete"_qs << true;
+        QTest::newRow("asked, Cancel") << u"keep?"_qs << u"Cancel"_qs << false;
+    }
+
+    void deleteNote()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, answer);
+        QFETCH(bool, removed);
+        FakeHost host;
+        NoteController note(record({100, 300, 260, 240}, text), &host);
+        note.window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(note.window()));
+        note.deleteNote();
+        if (!answer.isEmpty()) {
+            QVERIFY(host.removed.empty());
+            auto* box = note.window()->findChild<QMessageBox*>();
+            QVERIFY(box);
+            QCOMPARE(box->text(), u"Delete this note?"_qs);
+            QCOMPARE(box->informativeText(), u"This can't be undone."_qs);
+            QCOMPARE(box->windowModality(), Qt::WindowModal);
+            QCOMPARE(box->defaultButton()->text(), u"Delete"_qs);
+            const auto buttons = box->buttons();
+            const auto it = std::find_if(buttons.begin(), buttons.end(),
+                                         [&](QAbstractButton* b) { return b->text() == answer; });
+            QVERIFY(it != buttons.end());
+            (*it)->click();
+            QTest::qWait(20);
+        }
+        QCOMPARE(host.removed.size(), std::size_t(removed ? 1 : 0));
+    }
+};
+
+QTEST_MAIN(TestNoteController)
+#include "test_notecontroller.moc"
