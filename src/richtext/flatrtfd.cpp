@@ -2,7 +2,6 @@
 
 #include <QtEndian>
 
-#include <algorithm>
 #include <unordered_set>
 
 namespace flatrtfd {
@@ -165,13 +164,14 @@ std::optional<Node> parseDirectory(Reader& reader, int depth)
     dir.preferredName = utf8Preferred.isEmpty() ? preferred : utf8Preferred;
 
     if (const auto listed = parseListing(listing)) {
-        for (const auto& [name, kind] : *listed) {
-            if (kind != ListedSymlink)
-                continue;
-            const auto it = std::find_if(dir.entries.begin(), dir.entries.end(),
-                                         [&](const Entry& e) { return e.name == name; });
-            if (it != dir.entries.end() && it->node.kind == Kind::File)
-                it->node.kind = Kind::Symlink;
+        std::unordered_set<QString> symlinks;
+        for (const auto& listedEntry : *listed) {
+            if (listedEntry.second == ListedSymlink)
+                symlinks.insert(listedEntry.first);
+        }
+        for (Entry& e : dir.entries) {
+            if (e.node.kind == Kind::File && symlinks.count(e.name))
+                e.node.kind = Kind::Symlink;
         }
     }
     return dir;
