@@ -70,7 +70,7 @@ bool removePath(const QString& path)
 
 bool isPackage(const QString& path)
 {
-    const QFileInfo info(path);
+    const QFileInfo info(QDir::cleanPath(path));
     return info.isDir() && info.fileName().endsWith(u".rtfd", Qt::CaseInsensitive);
 }
 
@@ -123,7 +123,9 @@ bool write(const QString& path, const QByteArray& rtf, const std::vector<Attachm
         return false;
     }
 
-    QTemporaryDir staging(parent.filePath(u'.' + displayName + QStringLiteral("-XXXXXX")));
+    // Short helper names, so that a long package name still leaves room for them.
+    const QString stem = u'.' + displayName.left(64);
+    QTemporaryDir staging(parent.filePath(stem + QStringLiteral("-XXXXXX")));
     if (!staging.isValid()) {
         setError(
             error,
@@ -147,7 +149,7 @@ bool write(const QString& path, const QByteArray& rtf, const std::vector<Attachm
     const QString targetPath = target.absoluteFilePath();
     QString aside;
     if (exists(target)) {
-        aside = parent.filePath(u'.' + displayName + QStringLiteral("-old-") +
+        aside = parent.filePath(stem + QStringLiteral("-old-") +
                                 QUuid::createUuid().toString(QUuid::Id128));
         if (!parent.rename(targetPath, aside)) {
             setError(error, tr("The document “%1” could not be replaced.").arg(displayName));

@@ -66,6 +66,7 @@ void TestRtfdPackage::writesTextAndAttachments()
     QVERIFY(QFileInfo(path).permissions().testFlag(QFileDevice::ReadOther));
 
     QVERIFY(rtfdpackage::isPackage(path));
+    QVERIFY(rtfdpackage::isPackage(path + '/'));
     QVERIFY(!rtfdpackage::isPackage(path + "/TXT.rtf"));
     QCOMPARE(rtfdpackage::readText(path), QByteArray("{\\rtf1 hi}"));
     QCOMPARE(rtfdpackage::readAttachment(path, "Pasted Graphic.png"), picture);
@@ -111,6 +112,13 @@ void TestRtfdPackage::replacesAnExistingPackage()
     QCOMPARE(listing(path), (QStringList{"TXT.rtf", "keep.png"}));
     QCOMPARE(get(path + "/TXT.rtf"), QByteArray("{\\rtf1 new}"));
     QCOMPARE(get(path + "/keep.png"), QByteArray("K2"));
+
+    // A name as long as a file system allows still leaves room for the helper folders.
+    const QString longPath = dir_->filePath(QString(250, u'l') + ".rtfd");
+    QVERIFY2(rtfdpackage::write(longPath, "{\\rtf1 l}", {}, &error), qPrintable(error));
+    QVERIFY2(rtfdpackage::write(longPath, "{\\rtf1 m}", {}, &error), qPrintable(error));
+    QCOMPARE(get(longPath + "/TXT.rtf"), QByteArray("{\\rtf1 m}"));
+    QVERIFY(QFile::remove(longPath + "/TXT.rtf") && QDir(dir_->path()).rmdir(longPath));
 
     // A plain file in the way is replaced as well.
     const QString filePath = dir_->filePath("Plain.rtfd");
