@@ -1,0 +1,406 @@
+#include "appcontroller.h"
+
+#include "coordinates.h"
+#include "placement.h"
+#include "welcome.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTextEdit>
+#include <QWidget>
+
+#include <algorithm>
+#include <limits>
+
+AppController::AppController(QObject* parent)
+    : AppController(Store(), prefs::defaultFile(), parent)
+{}
+
+AppController::AppController(const Store& store, const QString& preferencesFile, QObject* parent)
+    : NoteHost(parent)
+    , m_store(store)
+    , m_prefs(preferencesFile)
+{
+    m_saveTimer.setSingleShot(true);
+    m_saveTimer.setInterval(saveDelayMs);
+    connect(&m_saveTimer, &QTimer::timeout, this, &AppController::saveNowTimer);
+    watchScreens();
+}
+
+AppController::~AppController()
+{
+    // Controllers go before the windows' owner loop ends; nothing here saves:
+    // quitting and the application's end have done that.
+    m_notes.clear();
+}
+
+void AppController::launch()
+{
+    // 1. Taskbar presence: each note takes it from "showInDock" as it is added.
+    // 2-3. Main menu and tray: the tray owner registers its visibility handler
+    //      before launch; it is told the stored preference here.
+    if (m_trayVisibility)
+        m_trayVisibility(showInMenuBar());
+    // 4.
+    loadNotes();
+    // 5. An empty list on a later launch means the user deleted every note.
+    if (m_notes.empty() && !m_prefs.plainBool(prefs::launchedBefore))
+        addNote(welcome::note(m_store.cloudDisplayName(), welcome::websiteHost()));
+    // 6.
+    m_prefs.setBool(prefs::launchedBefore, true);
+    // 7.
+    showAll();
+    // 8. The automatic update check is scheduled by the update module.
+}
+
+void AppController::handleReopen()
+{
+    m_visible = true;
+    showAll();
+}
+
+void AppController::execute(AppCommand command)
+{
+    switch (command) {
+    case AppCommand::Show:
+        handleReopen();
+        break;
+    case AppCommand::NewNote:
+        newNote();
+        break;
+    case AppCommand::Hide:
+        if (m_visible)
+            toggleVisible();
+        else
+            hideAll();
+        break;
+    case AppCommand::Toggle:
+        toggleVisible();
+        break;
+    case AppCommand::BringToFront:
+        bringToFront();
+        break;
+    case AppCommand::CollapseAll:
+        collapseAll();
+        break;
+    case AppCommand::ExpandAll:
+        expandAll();
+        break;
+    case AppCommand::Reload:
+        reload();
+        break;
+    case AppCommand::Quit:
+        quit();
+        break;
+    }
+}
+
+void AppController::handleMessage(const QString& message)
+{
+    if (const std::optional<AppCommand> command = commandline::fromName(message))
+        execute(*command);
+}
+
+void AppController::loadNotes()
+{
+    for (const NoteData& data : m_store.load())
+        addNote(data);
+}
+
+NoteController* AppController::addNote(const NoteData& data)
+{
+    auto note = std::make_unique<NoteController>(data, this);
+    note->applyLevel(m_prefs.plainBool(prefs::onTop));
+    note->applyTaskbarPresence(showInDock());
+    note->ensureOnScreen();
+    m_notes.push_back(std::move(note));
+    return m_notes.back().get();
+}
+
+std::optional<QRectF> AppController::mainVisibleFrame()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return std::nullopt;
+    return coordinates::toDesign(QRectF(screen->availableGeometry()), QRectF(screen->geometry()));
+}
+
+NoteController* AppController::newNote()
+{
+    NoteData data;
+    data.w = placement::newNoteW;
+    data.h = placement::newNoteH;
+    const QPointF origin = placement::newNoteOrigin(qsizetype(m_notes.size()), mainVisibleFrame());
+    data.x = origin.x();
+    data.y = origin.y();
+    if (!m_notes.empty()) {
+        const NoteData& last = m_notes.back()->data();
+        data.colorIndex = last.colorIndex;
+        data.fontName = last.fontName;
+        data.fontSize = last.fontSize;
+        data.translucent = last.translucent;
+    }
+    NoteController* note = addNote(data);
+    m_visible = true;
+    showAll();
+    note->snap(true);
+    QWidget* window = note->window();
+    window->show();
+    window->raise();
+    window->activateWindow();
+    note->textView()->setFocus(Qt::OtherFocusReason);
+    noteChanged();
+    return note;
+}
+
+void AppController::detach(std::unique_ptr<NoteController> note)
+{
+    note->window()->hide();
+    note->disconnect(this);
+    // The request to remove often comes from inside the note's own handler
+    // (its delete button); it is destroyed once that handler has returned.
+    note.release()->deleteLater();
+}
+
+void AppController::remove(NoteController* note)
+{
+    auto it = std::find_if(m_notes.begin(), m_notes.end(),
+                           [note](const auto& entry) { return entry.get() == note; });
+    if (it != m_notes.end()) {
+        std::unique_ptr<NoteController> removed = std::move(*it);
+        m_notes.erase(it);
+        detach(std::move(removed));
+    }
+    saveNow();
+}
+
+void AppController::noteChanged()
+{
+    m_saveTimer.start();
+}
+
+void AppController::saveNowTimer()
+{
+    saveNow();
+}
+
+void AppController::saveNow()
+{
+    m_saveTimer.stop();
+    std::vector<NoteData> records;
+    records.reserve(m_notes.size());
+    for (const auto& note : m_notes)
+        records.push_back(note->snapshot());
+    m_store.save(records);
+    Q_EMIT notesSaved();
+}
+
+void AppController::reload()
+{
+    std::vector<std::unique_ptr<NoteController>> old;
+    old.swap(m_notes);
+    for (auto& note : old)
+        detach(std::move(note));
+    loadNotes();
+    m_visible = true;
+    showAll();
+}
+
+void AppController::quit()
+{
+    saveNow();
+    Q_EMIT quitRequested();
+}
+
+std::vector<NoteController*> AppController::noteList() const
+{
+    std::vector<NoteController*> list;
+    list.reserve(m_notes.size());
+    for (const auto& note : m_notes)
+        list.push_back(note.get());
+    return list;
+}
+
+// --- Commands over all notes ---------------------------------------------
+
+void AppController::showAll()
+{
+    if (!m_visible)
+        return;
+    for (const auto& note : m_notes) {
+        QWidget* window = note->window();
+        window->show();
+        window->raise();
+    }
+    if (!m_notes.empty())
+        m_notes.back()->window()->activateWindow();
+}
+
+void AppController::hideAll()
+{
+    saveNow();
+    for (const auto& note : m_notes)
+        note->window()->hide();
+}
+
+void AppController::toggleVisible()
+{
+    m_visible = !m_visible;
+    if (m_visible)
+        showAll();
+    else
+        hideAll();
+}
+
+void AppController::bringToFront()
+{
+    showAll();
+}
+
+void AppController::collapseAll()
+{
+    const std::vector<NoteController*> chosen = [this] {
+        std::vector<NoteController*> list;
+        for (const auto& note : m_notes) {
+            if (!note->data().collapsed.value_or(false))
+                list.push_back(note.get());
+        }
+        return list;
+    }();
+    for (NoteController* note : chosen)
+        note->setCollapsed(true, true);
+}
+
+void AppController::expandAll()
+{
+    const std::vector<NoteController*> chosen = [this] {
+        std::vector<NoteController*> list;
+        for (const auto& note : m_notes) {
+            if (note->data().collapsed.value_or(false))
+                list.push_back(note.get());
+        }
+        return list;
+    }();
+    for (NoteController* note : chosen)
+        note->setCollapsed(false, true);
+}
+
+void AppController::arrangeNotes(int tag)
+{
+    const std::optional<QRectF> visibleFrame = mainVisibleFrame();
+    if (!visibleFrame || m_notes.empty())
+        return;
+    m_visible = true;
+    showAll();
+    std::vector<QSizeF> sizes;
+    sizes.reserve(m_notes.size());
+    for (const auto& note : m_notes)
+        sizes.push_back(note->frame().size());
+    const std::vector<QRectF> frames =
+        placement::arrangeFrames(sizes, *visibleFrame, placement::cornerForTag(tag));
+    for (std::size_t i = 0; i < frames.size() && i < m_notes.size(); ++i)
+        m_notes[i]->moveTo(frames[i]);
+}
+
+// --- Preferences -----------------------------------------------------------
+
+int AppController::gridSize() const
+{
+    const qint64 stored = m_prefs.intValue(prefs::gridSize);
+    return int(std::clamp<qint64>(stored, std::numeric_limits<int>::min(),
+                                  std::numeric_limits<int>::max()));
+}
+
+void AppController::setGridSize(qint64 points)
+{
+    m_prefs.setInt(prefs::gridSize, points);
+}
+
+bool AppController::magneticEdges() const
+{
+    return m_prefs.boolValue(prefs::magneticEdges);
+}
+
+void AppController::setMagneticEdges(bool on)
+{
+    m_prefs.setBool(prefs::magneticEdges, on);
+}
+
+bool AppController::onTop() const
+{
+    return m_prefs.plainBool(prefs::onTop);
+}
+
+void AppController::setOnTop(bool on)
+{
+    m_prefs.setBool(prefs::onTop, on);
+    for (const auto& note : m_notes)
+        note->applyLevel(on);
+}
+
+bool AppController::showInDock() const
+{
+    return m_prefs.boolValue(prefs::showInDock);
+}
+
+void AppController::setShowInDock(bool on)
+{
+    m_prefs.setBool(prefs::showInDock, on);
+    const bool shown = showInDock();
+    for (const auto& note : m_notes)
+        note->applyTaskbarPresence(shown);
+    // Changing the window kind re-maps the windows; bring them back in front.
+    QTimer::singleShot(bringToFrontDelayMs, this, &AppController::bringToFront);
+}
+
+bool AppController::showInMenuBar() const
+{
+    return m_prefs.boolValue(prefs::showInMenuBar);
+}
+
+void AppController::setShowInMenuBar(bool on)
+{
+    m_prefs.setBool(prefs::showInMenuBar, on);
+    if (m_trayVisibility)
+        m_trayVisibility(on);
+}
+
+bool AppController::autoUpdateCheck() const
+{
+    return m_prefs.boolValue(prefs::autoUpdateCheck);
+}
+
+void AppController::setAutoUpdateCheck(bool on)
+{
+    m_prefs.setBool(prefs::autoUpdateCheck, on);
+}
+
+void AppController::setTrayVisibilityHandler(std::function<void(bool)> handler)
+{
+    m_trayVisibility = std::move(handler);
+}
+
+// --- Screens -----------------------------------------------------------------
+
+void AppController::keepNotesOnScreen()
+{
+    for (const auto& note : m_notes)
+        note->ensureOnScreen();
+}
+
+void AppController::watchScreens()
+{
+    auto follow = [this](QScreen* screen) {
+        connect(screen, &QScreen::availableGeometryChanged, this,
+                &AppController::keepNotesOnScreen);
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        follow(screen);
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, [this, follow](QScreen* screen) {
+        follow(screen);
+        keepNotesOnScreen();
+    });
+    // Queued: while the signal is emitted the removed screen is still listed.
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, &AppController::keepNotesOnScreen,
+            Qt::QueuedConnection);
+}
