@@ -1,12 +1,13 @@
 // How pictures and other attached files live inside a QTextDocument.
 //
 // An attachment stands in the text as one object character carrying a
-// QTextImageFormat whose name() is a unique "attachment:" URL. The document keeps,
-// under that URL:
-//  - QTextDocument::UserResource: the Attachment itself (original bytes and file
-//    name), so that it is written back byte for byte and never re-encoded;
-//  - QTextDocument::ImageResource: a QImage to show (the decoded picture, or a
-//    small file icon with the name for what cannot be shown).
+// QTextImageFormat whose name() is a unique "attachment:" URL. The format itself
+// carries the Attachment (original bytes and file name) as a property, so it is
+// written back byte for byte and never re-encoded, and travels with the format
+// through copies of the text. The picture to show (the decoded image, or a small
+// file icon with the name for what cannot be shown) is made on first request by
+// the document's resource provider and then kept as its image resource: a
+// QTextDocument holds only one resource per URL.
 // The format's width() and height() are the displayed size in points.
 #pragma once
 
