@@ -115,7 +115,7 @@ NoteController::NoteController(const NoteData& data, NoteHost* app)
     m_animation->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         if (m_presentationTarget)
-            m_window->setGeometry(value.toRect());
+            setOwnGeometry(value.toRect());
     });
     connect(m_animation, &QVariantAnimation::finished, this, &NoteController::finishPresentation);
 
@@ -189,7 +189,7 @@ void NoteController::buildWindow(const QRectF& designFrame)
     };
     m_header->onDragStarted = [self] {
         if (self)
-            self->finishPresentation();
+            self->userInteractionStarted();
     };
     m_header->onContextMenu = [self](QPoint pos) {
         if (self)
@@ -278,13 +278,12 @@ void NoteController::buildWindow(const QRectF& designFrame)
     connect(m_window, &NoteWindow::moved, this, &NoteController::windowDidMove);
     connect(m_window, &NoteWindow::resized, this, &NoteController::windowDidResize);
     connect(m_window, &NoteWindow::liveResizeEnded, this, &NoteController::windowDidEndLiveResize);
-    connect(m_window, &NoteWindow::interactionStarted, this, &NoteController::finishPresentation);
+    connect(m_window, &NoteWindow::interactionStarted, this,
+            &NoteController::userInteractionStarted);
     connect(m_window, &NoteWindow::zoomRequested, this, &NoteController::windowShouldZoom,
             Qt::QueuedConnection);
 
-    const QRect geometry = qtRectFor(designFrame);
-    m_window->setGeometry(geometry);
-    m_ownGeometry = geometry;
+    setOwnGeometry(qtRectFor(designFrame));
 }
 
 void NoteController::loadContent()
@@ -525,11 +524,10 @@ void NoteController::setWindowFlagsKeepingState(Qt::WindowFlags flags)
     const QRect geometry = m_window->geometry();
     m_isSnapping = true;
     m_window->setWindowFlags(flags);
-    m_window->setGeometry(geometry);
+    setOwnGeometry(geometry);
     if (visible)
         m_window->show();
     m_isSnapping = false;
-    m_ownGeometry = geometry;
 }
 
 // --- frames -----------------------------------------------------------------
@@ -557,7 +555,6 @@ void NoteController::setFrame(const QRectF& designFrame, bool animate)
     finishPresentation();
     const QRect target = qtRectFor(designFrame);
     const QRect from = m_window->geometry();
-    m_ownGeometry = target;
     if (animate && s_animationsEnabled && m_window->isVisible() && from != target) {
         // The frame is the target from now on (frame() says so); the motion is
         // only shown, and the window's notifications meanwhile are ignored.
@@ -567,7 +564,7 @@ void NoteController::setFrame(const QRectF& designFrame, bool animate)
         m_animation->start();
         return;
     }
-    m_window->setGeometry(target);
+    setOwnGeometry(target);
 }
 
 void NoteController::finishPresentation()
@@ -575,8 +572,28 @@ void NoteController::finishPresentation()
     if (!m_presentationTarget)
         return;
     m_animation->stop();
-    m_window->setGeometry(*m_presentationTarget);
+    setOwnGeometry(*m_presentationTarget);
     m_presentationTarget.reset();
+}
+
+void NoteController::setOwnGeometry(const QRect& geometry)
+{
+    // A motion sets a frame per step; a few dozen cover the slowest.
+    if (m_ownGeometries.size() >= 64)
+        m_ownGeometries.removeFirst();
+    m_ownGeometries.append(geometry);
+    m_window->setGeometry(geometry);
+}
+
+bool NoteController::isOwnGeometry() const
+{
+    return m_ownGeometries.contains(m_window->geometry());
+}
+
+void NoteController::userInteractionStarted()
+{
+    finishPresentation();
+    m_ownGeometries.clear();
 }
 
 void NoteController::syncFrame()
@@ -660,7 +677,7 @@ void NoteController::ensureOnScreen()
     finishPresentation();
     // Not our own frame change: the move notification settles the note and
     // brings the record along.
-    m_ownGeometry.reset();
+    m_ownGeometries.clear();
     m_window->setGeometry(qtRectFor(QRectF(*origin, current.size())));
 }
 
@@ -682,7 +699,7 @@ void NoteController::windowDidMove()
 {
     if (m_isSnapping || m_presentationTarget)
         return;
-    if (m_ownGeometry && m_window->geometry() == *m_ownGeometry)
+    if (isOwnGeometry())
         return;
     restartSnapTimer();
 }
@@ -693,7 +710,7 @@ void NoteController::windowDidResize()
         return;
     if (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
         return;
-    if (m_ownGeometry && m_window->geometry() == *m_ownGeometry)
+    if (isOwnGeometry())
         return;
     syncFrame();
 }
@@ -710,7 +727,7 @@ void NoteController::windowShouldZoom()
     m_isSnapping = true;
     m_window->setWindowState(m_window->windowState() &
                              ~(Qt::WindowMaximized | Qt::WindowFullScreen));
-    m_window->setGeometry(qtRectFor(QRectF(m_data.x, m_data.y, m_data.w, m_data.h)));
+    setOwnGeometry(qtRectFor(QRectF(m_data.x, m_data.y, m_data.w, m_data.h)));
     m_isSnapping = false;
     toggleCollapse();
 }

@@ -4,6 +4,7 @@
 #include "notedata.h"
 #include "notehost.h"
 
+#include <QList>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -120,6 +121,9 @@ private:
     void windowDidEndLiveResize();
     void windowShouldZoom();
     void setWindowFlagsKeepingState(Qt::WindowFlags flags);
+    void setOwnGeometry(const QRect& geometry);
+    [[nodiscard]] bool isOwnGeometry() const;
+    void userInteractionStarted();
 
     NoteData m_data;
     QPointer<NoteHost> m_app;
@@ -135,9 +139,10 @@ private:
     QTimer* m_snapTimer = nullptr;
     QVariantAnimation* m_animation = nullptr;
     std::optional<QRect> m_presentationTarget;
-    // The geometry the program itself set last; a late notification of it from
-    // the window system is not a move by the user.
-    std::optional<QRect> m_ownGeometry;
+    // Geometries the program itself set since the user last moved or resized
+    // the window (the frames of a motion included). The window system reports
+    // them late, after the change is over; such a report is not a user's move.
+    QList<QRect> m_ownGeometries;
     bool m_isSnapping = false;
     std::optional<std::chrono::steady_clock::time_point> m_lastCollapseToggle;
 
