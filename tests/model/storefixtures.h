@@ -19,8 +19,9 @@ inline std::vector<NoteData> notes(int count, int pictures, qsizetype pictureByt
     list.reserve(std::size_t(count));
     for (int i = 0; i < count; ++i) {
         NoteData note;
-        note.id =
-            QUuid::fromRfc4122(QByteArray::number(random.generate64()).leftJustified(16, 'q'));
+        QByteArray id(16, Qt::Uninitialized);
+        random.fillRange(reinterpret_cast<quint32*>(id.data()), 4);
+        note.id = QUuid::fromRfc4122(id);
         note.text =
             QStringLiteral("Note %1\nBuy milk, call Ada about the \"plan\".\nTschüss ✓").arg(i);
         note.x = 10.25 * i;
