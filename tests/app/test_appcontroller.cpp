@@ -1,0 +1,481 @@
+#include "appcontroller.h"
+#include "singleinstance.h"
+#include "storejson.h"
+#include "welcome.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QThread>
+#include <QWidget>
+
+#include <memory>
+
+namespace {
+
+enum class StoredFile
+{
+    None,
+    EmptyList,
+    Unreadable,
+    TwoNotes
+};
+
+NoteData record(const QString& text, double x, double y)
+{
+    NoteData data;
+    data.text = text;
+    data.x = x;
+    data.y = y;
+    return data;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(StoredFile)
+
+class TestAppController final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void launch_data();
+    void launch();
+    void welcomeText();
+    void burstOfChangesWritesOnceAfterTheDelay();
+    void removeAndQuitWriteAtOnce();
+    void newNotePlacementAndCopiedLooks();
+    void reloadTakesTheFile();
+    void hideShowAndToggle();
+    void collapseAndExpandAll();
+    void preferencesReachEveryNote();
+    void arrangeFromTheTopLeft();
+    void commandsFromASecondStart();
+
+private:
+    [[nodiscard]] std::unique_ptr<AppController> makeController();
+    void writeStore(StoredFile kind);
+    [[nodiscard]] std::vector<NoteData> storedNotes() const;
+    [[nodiscard]] QString notesFile() const
+    {
+        return m_dir->filePath(QStringLiteral("local/Quillmote/notes.json"));
+    }
+    [[nodiscard]] QString prefsFile() const
+    {
+        return m_dir->filePath(QStringLiteral("settings.json"));
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestAppController::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestAppController::cleanup()
+{
+    // Notes removed earlier are destroyed on the next event loop turn.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_dir.reset();
+}
+
+std::unique_ptr<AppController> TestAppController::makeController()
+{
+    StoreFolders folders;
+    folders.cloud = m_dir->filePath(QStringLiteral("NoCloudHere"));
+    folders.local = m_dir->filePath(QStringLiteral("local"));
+    folders.cloudDisplayName = QStringLiteral("NoCloudHere");
+    return std::make_unique<AppController>(Store(folders), prefsFile());
+}
+
+void TestAppController::writeStore(StoredFile kind)
+{
+    if (kind == StoredFile::None)
+        return;
+    QVERIFY(QDir().mkpath(QFileInfo(notesFile()).path()));
+    QByteArray bytes = "{ \"version\": 1, \"notes\": [ {";
+    if (kind == StoredFile::EmptyList)
+        bytes = "{\"version\": 1, \"notes\": []}";
+    if (kind == StoredFile::TwoNotes) {
+        StoreFile file;
+        file.notes = {record(QStringLiteral("first"), 100, 100),
+                      record(QStringLiteral("second"), 300, 200)};
+        bytes = *storejson::encode(file);
+    }
+    QFile out(notesFile());
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+}
+
+std::vector<NoteData> TestAppController::storedNotes() const
+{
+    QFile in(notesFile());
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    const auto file = storejson::decode(in.readAll());
+    return file ? file->notes : std::vector<NoteData>{};
+}
+
+void TestAppController::launch_data()
+{
+    QTest::addColumn<StoredFile>("stored");
+    QTest::addColumn<bool>("launchedBefore");
+    QTest::addColumn<QStringList>("expectedTexts"); // "welcome" for the welcome note
+    QTest::addColumn<bool>("backup");
+
+    const QStringList welcomeOnly{QStringLiteral("welcome")};
+    QTest::newRow("first launch, no file") << StoredFile::None << false << welcomeOnly << false;
+    QTest::newRow("later launch, no file") << StoredFile::None << true << QStringList() << false;
+    QTest::newRow("later launch, every note deleted")
+        << StoredFile::EmptyList << true << QStringList() << false;
+    QTest::newRow("first launch, unreadable file")
+        << StoredFile::Unreadable << false << welcomeOnly << true;
+    QTest::newRow("later launch, unreadable file")
+        << StoredFile::Unreadable << true << QStringList() << true;
+    QTest::newRow("first launch, stored notes")
+        << StoredFile::TwoNotes << false
+        << QStringList{QStringLiteral("first"), QStringLiteral("second")} << false;
+}
+
+void TestAppController::launch()
+{
+    QFETCH(StoredFile, stored);
+    QFETCH(bool, launchedBefore);
+    QFETCH(QStringList, expectedTexts);
+    QFETCH(bool, backup);
+
+    writeStore(stored);
+    if (launchedBefore)
+        Preferences(prefsFile()).setBool(prefs::launchedBefore, true);
+
+    auto app = makeController();
+    app->launch();
+
+    const std::vector<NoteController*> notes = app->noteList();
+    QCOMPARE(qsizetype(notes.size()), expectedTexts.size());
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        const QString expected =
+            expectedTexts.at(qsizetype(i)) == u"welcome"
+                ? welcome::text(QStringLiteral("NoCloudHere"), welcome::websiteHost())
+                : expectedTexts.at(qsizetype(i));
+        QCOMPARE(notes[i]->snapshot().text, expected);
+        QVERIFY(notes[i]->window()->isVisible());
+    }
+    if (!notes.empty())
+        QVERIFY(notes.back()->window()->isActiveWindow() ||
+                QGuiApplication::focusWindow() == nullptr);
+    QVERIFY(Preferences(prefsFile()).plainBool(prefs::launchedBefore));
+
+    const QStringList backups =
+        QDir(QFileInfo(notesFile()).path()).entryList({QStringLiteral("notes-backup-*.json")});
+    QCOMPARE(backups.size(), backup ? 1 : 0);
+
+    // The welcome note reaches the file at quit at the latest.
+    app->quit();
+    QCOMPARE(qsizetype(storedNotes().size()), expectedTexts.size());
+}
+
+void TestAppController::welcomeText()
+{
+    const QString text = welcome::text(QStringLiteral("Nextcloud"), QStringLiteral("example.org"));
+    const QStringList lines = text.split(u'\n');
+    QCOMPARE(lines.size(), 8);
+    QCOMPARE(lines.at(0), QStringLiteral("Hi!"));
+    QCOMPARE(lines.at(1), QString());
+    QCOMPARE(lines.at(2),
+             QStringLiteral(u"Change color (palette), font (Aa) and size (\u2212 / +)."));
+    QCOMPARE(lines.at(3),
+             QStringLiteral(u"\u22EF menu: bold, italic, colors, translucent, collapse, export."));
+    QCOMPARE(lines.at(4), QStringLiteral("Double-click the top bar to collapse."));
+    QCOMPARE(lines.at(5),
+             QStringLiteral(u"Everything saves automatically to Nextcloud \u203A Quillmote."));
+    QCOMPARE(lines.at(6), QString());
+    QCOMPARE(lines.at(7), QStringLiteral(u"Quillmote by Varnholt \u2014 example.org"));
+
+    const NoteData note = welcome::note(QStringLiteral("Nextcloud"), QStringLiteral("example.org"));
+    NoteData defaults;
+    defaults.id = note.id;
+    defaults.text = text;
+    QCOMPARE(note, defaults);
+    QCOMPARE(QRectF(note.x, note.y, note.w, note.h), QRectF(200, 400, 240, 220));
+}
+
+void TestAppController::burstOfChangesWritesOnceAfterTheDelay()
+{
+    auto app = makeController();
+    app->launch();
+    QSignalSpy saved(app.get(), &AppController::notesSaved);
+    NoteController* note = app->noteList().front();
+
+    QElapsedTimer sinceLast;
+    for (int i = 0; i < 5; ++i) {
+        note->textView()->insertPlainText(QStringLiteral("x"));
+        app->noteChanged();
+        sinceLast.start();
+        QTest::qWait(100);
+    }
+    QCOMPARE(saved.size(), 0);
+    QVERIFY(app->isSavePending());
+    QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 3000);
+    // Qt's coarse timers may fire up to 5 % early.
+    QVERIFY2(sinceLast.elapsed() >= 560, qPrintable(QString::number(sinceLast.elapsed())));
+    QVERIFY(!app->isSavePending());
+    QVERIFY(storedNotes().front().text.startsWith(QStringLiteral("xxxxx")));
+    QTest::qWait(800);
+    QCOMPARE(saved.size(), 1);
+}
+
+void TestAppController::removeAndQuitWriteAtOnce()
+{
+    writeStore(StoredFile::TwoNotes);
+    auto app = makeController();
+    app->launch();
+    QSignalSpy saved(app.get(), &AppController::notesSaved);
+    QSignalSpy quitting(app.get(), &AppController::quitRequested);
+
+    app->noteChanged();
+    NoteController* first = app->noteList().front();
+    QPointer<QWidget> window = first->window();
+    app->remove(first);
+    QCOMPARE(saved.size(), 1);
+    QVERIFY(!app->isSavePending());
+    QCOMPARE(app->noteList().size(), std::size_t(1));
+    QVERIFY(!window || !window->isVisible());
+    QCOMPARE(storedNotes().size(), std::size_t(1));
+    QCOMPARE(storedNotes().front().text, QStringLiteral("second"));
+
+    // A controller that is not in the list: nothing changes, but the file is written.
+    NoteController stranger(record(QStringLiteral("stranger"), 0, 0), app.get());
+    QFile::remove(notesFile());
+    app->remove(&stranger);
+    QCOMPARE(saved.size(), 2);
+    QCOMPARE(storedNotes().size(), std::size_t(1));
+
+    app->noteList().front()->textView()->setPlainText(QStringLiteral("typed just now"));
+    app->quit();
+    QCOMPARE(saved.size(), 3);
+    QCOMPARE(quitting.size(), 1);
+    QCOMPARE(storedNotes().front().text, QStringLiteral("typed just now"));
+}
+
+void TestAppController::newNotePlacementAndCopiedLooks()
+{
+    Preferences(prefsFile()).setBool(prefs::launchedBefore, true);
+    auto app = makeController();
+    // No grid and no magnet: the note stays where it was placed.
+    app->setGridSize(0);
+    app->setMagneticEdges(false);
+    app->launch();
+    QCOMPARE(app->noteList().size(), std::size_t(0));
+    const QRectF screen = *AppController::mainVisibleFrame();
+    const QPointF centre(screen.center().x() - 120, screen.center().y() - 110);
+
+    NoteController* first = app->newNote();
+    QCOMPARE(first->frame(), QRectF(centre, QSizeF(240, 220)));
+    QCOMPARE(first->data().colorIndex, 0);
+    QCOMPARE(first->data().fontName, QStringLiteral("System"));
+    QCOMPARE(first->data().fontSize, 14.0);
+    QCOMPARE(first->data().translucent, std::nullopt);
+    QVERIFY(app->isSavePending());
+    QCOMPARE(first->textView()->hasFocus() || QApplication::focusWidget() == nullptr, true);
+
+    NoteData styled = record(QStringLiteral("styled"), 40, 40);
+    styled.colorIndex = 4;
+    styled.fontName = QStringLiteral("Menlo");
+    styled.fontSize = 22;
+    styled.translucent = true;
+    styled.collapsed = true;
+    styled.expandedHeight = 300;
+    app->addNote(styled);
+
+    NoteController* third = app->newNote(); // two notes before it
+    QCOMPARE(third->frame().topLeft(), centre + QPointF(60, -60));
+    QCOMPARE(third->data().colorIndex, 4);
+    QCOMPARE(third->data().fontName, QStringLiteral("Menlo"));
+    QCOMPARE(third->data().fontSize, 22.0);
+    QCOMPARE(third->data().translucent, std::optional<bool>(true));
+    QCOMPARE(third->snapshot().text, QString());
+    QCOMPARE(third->data().collapsed, std::nullopt);
+    QCOMPARE(third->frame().size(), QSizeF(240, 220));
+
+    for (int i = 3; i < 8; ++i)
+        app->newNote();
+    NoteController* ninth = app->newNote(); // eight before it: back to the centre
+    QCOMPARE(ninth->frame().topLeft(), centre);
+    // The last note's absent translucency is copied as absent.
+    QCOMPARE(ninth->data().translucent, std::optional<bool>(true));
+    QCOMPARE(app->noteList().back(), ninth);
+    QVERIFY(ninth->window()->isVisible());
+}
+
+void TestAppController::reloadTakesTheFile()
+{
+    writeStore(StoredFile::TwoNotes);
+    auto app = makeController();
+    app->launch();
+    app->toggleVisible();
+    QVERIFY(!app->isVisible());
+    app->noteList().front()->textView()->setPlainText(QStringLiteral("not yet saved"));
+    QVERIFY(app->isSavePending());
+    app->reload();
+    QVERIFY(app->isVisible());
+    QCOMPARE(app->noteList().size(), std::size_t(2));
+    QCOMPARE(app->noteList().front()->snapshot().text, QStringLiteral("first"));
+    QVERIFY(app->noteList().front()->window()->isVisible());
+    // The pending save stays and writes the reloaded notes.
+    QSignalSpy saved(app.get(), &AppController::notesSaved);
+    QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 3000);
+    QCOMPARE(storedNotes().front().text, QStringLiteral("first"));
+}
+
+void TestAppController::hideShowAndToggle()
+{
+    writeStore(StoredFile::TwoNotes);
+    auto app = makeController();
+    app->launch();
+    QSignalSpy saved(app.get(), &AppController::notesSaved);
+    const auto windowsVisible = [&app] {
+        int n = 0;
+        for (NoteController* note : app->noteList())
+            n += note->window()->isVisible() ? 1 : 0;
+        return n;
+    };
+    QCOMPARE(windowsVisible(), 2);
+
+    app->toggleVisible();
+    QCOMPARE(saved.size(), 1); // hiding writes at once
+    QCOMPARE(windowsVisible(), 0);
+    app->bringToFront(); // nothing while hidden
+    QCOMPARE(windowsVisible(), 0);
+    app->toggleVisible();
+    QCOMPARE(windowsVisible(), 2);
+
+    app->execute(AppCommand::Hide);
+    app->execute(AppCommand::Hide);
+    QVERIFY(!app->isVisible());
+    QCOMPARE(windowsVisible(), 0);
+    app->handleReopen();
+    QVERIFY(app->isVisible());
+    QCOMPARE(windowsVisible(), 2);
+}
+
+void TestAppController::collapseAndExpandAll()
+{
+    writeStore(StoredFile::TwoNotes);
+    auto app = makeController();
+    app->launch();
+    NoteController* first = app->noteList().front();
+    first->setCollapsed(true, false);
+    const auto storedHeight = first->data().expandedHeight;
+
+    app->collapseAll();
+    for (NoteController* note : app->noteList())
+        QVERIFY(note->isCollapsed());
+    // Already collapsed: left alone.
+    QCOMPARE(first->data().expandedHeight, storedHeight);
+
+    app->expandAll();
+    for (NoteController* note : app->noteList()) {
+        QVERIFY(!note->isCollapsed());
+        QCOMPARE(note->frame().height(), 220.0);
+    }
+}
+
+void TestAppController::preferencesReachEveryNote()
+{
+    writeStore(StoredFile::TwoNotes);
+    auto app = makeController();
+    app->launch();
+    const auto allFlagged = [&app](Qt::WindowType flag) {
+        for (NoteController* note : app->noteList()) {
+            if (!note->window()->windowFlags().testFlag(flag))
+                return false;
+        }
+        return true;
+    };
+    QVERIFY(!allFlagged(Qt::WindowStaysOnTopHint));
+    app->setOnTop(true);
+    QVERIFY(allFlagged(Qt::WindowStaysOnTopHint));
+    // Notes made later read the preference as they are added.
+    app->newNote();
+    QVERIFY(allFlagged(Qt::WindowStaysOnTopHint));
+
+    QVERIFY(app->showInDock());
+    app->setShowInDock(false);
+    QVERIFY(!app->showInDock());
+    for (NoteController* note : app->noteList())
+        QCOMPARE(note->window()->windowType(), Qt::Tool);
+
+    std::optional<bool> tray;
+    app->setTrayVisibilityHandler([&tray](bool visible) { tray = visible; });
+    app->setShowInMenuBar(false);
+    QCOMPARE(tray, std::optional<bool>(false));
+    QVERIFY(!app->showInMenuBar());
+
+    app->setGridSize(0);
+    QCOMPARE(app->gridSize(), 0);
+    app->setAutoUpdateCheck(false);
+    QVERIFY(!app->autoUpdateCheck());
+    // Everything was written through to the file.
+    Preferences reread(prefsFile());
+    QCOMPARE(reread.intValue(prefs::gridSize), qint64(0));
+    QVERIFY(reread.plainBool(prefs::onTop));
+    QVERIFY(!reread.boolValue(prefs::showInDock));
+}
+
+void TestAppController::arrangeFromTheTopLeft()
+{
+    writeStore(StoredFile::TwoNotes);
+    auto app = makeController();
+    app->launch();
+    app->toggleVisible();
+    app->arrangeNotes(7); // an unknown tag arranges from the top left
+    QVERIFY(app->isVisible());
+    const QRectF v = *AppController::mainVisibleFrame();
+    const std::vector<NoteController*> notes = app->noteList();
+    QCOMPARE(notes[0]->frame(), QRectF(v.x() + 20, v.y() + v.height() - 20 - 220, 240, 220));
+    QCOMPARE(notes[1]->frame(),
+             QRectF(v.x() + 20, v.y() + v.height() - 20 - 220 - 12 - 220, 240, 220));
+    QVERIFY(notes[1]->window()->isVisible());
+    // The moves reach the file through the save timer.
+    QVERIFY(app->isSavePending());
+}
+
+void TestAppController::commandsFromASecondStart()
+{
+    auto app = makeController();
+    app->launch();
+    const QString socket = m_dir->filePath(QStringLiteral("instance.socket"));
+    InstanceServer server;
+    QVERIFY(server.listen(socket));
+    connect(&server, &InstanceServer::messageReceived, app.get(), &AppController::handleMessage);
+
+    std::unique_ptr<QThread> secondStart(QThread::create([socket] {
+        for (const char* word : {"new-note", "no-such-command", "collapse-all"}) {
+            if (singleinstance::forward(QString::fromLatin1(word), socket) !=
+                singleinstance::Outcome::Forwarded)
+                qFatal("not forwarded: %s", word);
+        }
+    }));
+    secondStart->start();
+    while (!secondStart->wait(QDeadlineTimer(10)))
+        QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+
+    QCOMPARE(app->noteList().size(), std::size_t(2));
+    for (NoteController* note : app->noteList())
+        QVERIFY(note->isCollapsed());
+}
+
+QTEST_MAIN(TestAppController)
+#include "test_appcontroller.moc"
