@@ -6,6 +6,7 @@
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -187,26 +188,28 @@ void applyColor(QTextEdit& edit, const QColor& color)
     edit.mergeCurrentCharFormat(change);
 }
 
+// The dialogs are owned by the note's window, which may go away while they run (a
+// command from a second start is still served); both are checked afterwards.
 void showFontDialog(QTextEdit& edit)
 {
+    const QPointer<QTextEdit> note(&edit);
     const QFont initial = effectiveFont(edit.currentCharFormat(), edit.document()->defaultFont());
-    QPointer<QTextEdit> guard(&edit);
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, initial, edit.window());
-    // The note may have gone while the dialog ran.
-    if (ok && guard)
-        applyFont(*guard, chosen);
+    const QPointer<QFontDialog> dialog = new QFontDialog(initial, edit.window());
+    const auto cleanup = qScopeGuard([&dialog] { delete dialog.data(); });
+    if (dialog->exec() == QDialog::Accepted && dialog && note)
+        applyFont(*note, dialog->selectedFont());
 }
 
 void showColorDialog(QTextEdit& edit)
 {
+    const QPointer<QTextEdit> note(&edit);
     const QBrush foreground = edit.currentCharFormat().foreground();
     const QColor initial =
         foreground.style() == Qt::NoBrush ? QColor(Qt::black) : foreground.color();
-    QPointer<QTextEdit> guard(&edit);
-    const QColor chosen = QColorDialog::getColor(initial, edit.window());
-    if (chosen.isValid() && guard)
-        applyColor(*guard, chosen);
+    const QPointer<QColorDialog> dialog = new QColorDialog(initial, edit.window());
+    const auto cleanup = qScopeGuard([&dialog] { delete dialog.data(); });
+    if (dialog->exec() == QDialog::Accepted && dialog && note)
+        applyColor(*note, dialog->selectedColor());
 }
 
 } // namespace textstyling
