@@ -466,6 +466,7 @@ private:
     void endParagraph();
     void finishPicture(const Picture& picture);
     void finishFontEntry();
+    [[nodiscard]] int fontEntryCodePage() const;
     [[nodiscard]] QTextCharFormat charFormat(const CharState& s) const;
     [[nodiscard]] QTextBlockFormat blockFormat(const ParaState& p) const;
     [[nodiscard]] int codePageFor(const CharState& s) const;
@@ -493,7 +494,8 @@ private:
     std::unordered_map<int, FontEntry> m_fonts;
     int m_fontEntryNumber = -1;
     std::optional<int> m_fontEntryCharset;
-    QByteArray m_fontEntryName;
+    QByteArray m_fontEntryName; // bytes in the entry's code page, not yet decoded
+    QString m_fontEntryText;    // what was decoded before a \u
     std::vector<std::optional<QColor>> m_colors;
     int m_red = -1, m_green = -1, m_blue = -1;
     std::vector<QString> m_fields; // instruction text of each field
@@ -586,7 +588,8 @@ void Reader::closeGroup()
     const Group closing = top();
     const bool ownsPict = closing.pict >= 0 &&
                           (m_stack.size() < 2 || m_stack[m_stack.size() - 2].pict != closing.pict);
-    if (closing.dest == Dest::FontTable && !m_fontEntryName.isEmpty())
+    if (closing.dest == Dest::FontTable &&
+        (!m_fontEntryName.isEmpty() || !m_fontEntryText.isEmpty()))
         finishFontEntry();
     if (ownsPict) {
         flushText();
@@ -632,6 +635,17 @@ void Reader::controlWord()
 
     const bool groupStart = m_groupStart;
     m_groupStart = false;
+
+    // \bin data is consumed wherever it stands, skipped groups included, so that
+    // braces inside it are not read as groups.
+    if (std::string_view(m_data + start, static_cast<std::size_t>(length)) == "bin") {
+        const qsizetype n = std::clamp<qsizetype>(hasParam ? param : 0, 0, m_size - m_pos);
+        if (m_overflow == 0 && !m_stack.empty() && !skipping() && top().dest == Dest::Pict &&
+            top().pict >= 0)
+            m_pictures[static_cast<std::size_t>(top().pict)].data.append(m_data + m_pos, n);
+        m_pos += n;
+        return;
+    }
     if (m_overflow > 0 || m_stack.empty())
         return;
 
@@ -642,16 +656,6 @@ void Reader::controlWord()
             map.find(std::string_view(m_data + start, static_cast<std::size_t>(length)));
         if (it != map.end())
             info = it->second;
-    }
-
-    // \bin data is consumed even where the group is skipped.
-    if (info.kw == Kw::Bin) {
-        const qsizetype n = std::clamp<qsizetype>(hasParam ? param : 0, 0, m_size - m_pos);
-        Group& g = top();
-        if (!skipping() && g.dest == Dest::Pict && g.pict >= 0)
-            m_pictures[static_cast<std::size_t>(g.pict)].data.append(m_data + m_pos, n);
-        m_pos += n;
-        return;
     }
 
     if (m_nextStar && groupStart) {
@@ -816,7 +820,9 @@ void Reader::textByte(unsigned char b)
         }
         return;
     case Dest::FontTable:
-        if (b == ';')
+        if (m_ucSkip > 0)
+            --m_ucSkip;
+        else if (b == ';')
             finishFontEntry();
         else
             m_fontEntryName.append(static_cast<char>(b));
@@ -874,7 +880,8 @@ void Reader::emitChar(char16_t c)
         return;
     }
     if (g.dest == Dest::FontTable) {
-        m_fontEntryName.append(QString(QChar(c)).toUtf8());
+        m_fontEntryText += codepages::decode(fontEntryCodePage(), m_fontEntryName) + QChar(c);
+        m_fontEntryName.clear();
         return;
     }
     if (g.dest == Dest::NeXTGraphic) {
@@ -1012,13 +1019,17 @@ QTextBlockFormat Reader::blockFormat(const ParaState& p) const
     return f;
 }
 
+int Reader::fontEntryCodePage() const
+{
+    return m_fontEntryCharset ? codepages::fromCharset(*m_fontEntryCharset).value_or(m_ansiCodePage)
+                              : m_ansiCodePage;
+}
+
 void Reader::finishFontEntry()
 {
     if (m_fontEntryNumber >= 0) {
-        const int cp = m_fontEntryCharset
-                           ? codepages::fromCharset(*m_fontEntryCharset).value_or(m_ansiCodePage)
-                           : m_ansiCodePage;
-        FontEntry entry = fontFromName(codepages::decode(cp, m_fontEntryName));
+        FontEntry entry =
+            fontFromName(m_fontEntryText + codepages::decode(fontEntryCodePage(), m_fontEntryName));
         if (m_fontEntryCharset)
             entry.codePage = codepages::fromCharset(*m_fontEntryCharset);
         m_fonts[m_fontEntryNumber] = entry;
@@ -1026,6 +1037,7 @@ void Reader::finishFontEntry()
     m_fontEntryNumber = -1;
     m_fontEntryCharset.reset();
     m_fontEntryName.clear();
+    m_fontEntryText.clear();
 }
 
 void Reader::finishPicture(const Picture& p)
@@ -1084,7 +1096,7 @@ void Reader::keyword(const KwInfo& info, bool hasParam, int param)
     if (g.dest == Dest::FontTable) {
         switch (info.kw) {
         case Kw::F:
-            if (!m_fontEntryName.isEmpty())
+            if (!m_fontEntryName.isEmpty() || !m_fontEntryText.isEmpty())
                 finishFontEntry();
             m_fontEntryNumber = param;
             return;
@@ -1092,7 +1104,11 @@ void Reader::keyword(const KwInfo& info, bool hasParam, int param)
             m_fontEntryCharset = param;
             return;
         case Kw::U: // a Unicode character in a font name
-            m_fontEntryName.append(QString(QChar(static_cast<char16_t>(param))).toUtf8());
+            emitChar(static_cast<char16_t>(param));
+            m_ucSkip = g.uc;
+            return;
+        case Kw::Uc:
+            g.uc = std::clamp(param, 0, 16);
             return;
         default:
             return;
@@ -1212,6 +1228,7 @@ void Reader::keyword(const KwInfo& info, bool hasParam, int param)
         flushText();
         g.dest = Dest::FontTable;
         m_fontEntryName.clear();
+        m_fontEntryText.clear();
         m_fontEntryNumber = -1;
         m_fontEntryCharset.reset();
         break;

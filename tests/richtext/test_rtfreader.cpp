@@ -238,10 +238,11 @@ void TestRtfReader::fontTable()
     QVERIFY(
         rtf::read("{\\rtf1{\\fonttbl\\f0\\fswiss\\fcharset0 Helvetica;\\f1\\fnil Menlo-BoldItalic;"
                   "{\\f2\\froman{\\*\\panose 0202}Times New Roman{\\*\\falt TNR};}"
-                  "\\f3\\fnil TimesNewRomanPSMT;\\f4\\fnil Helvetica-Oblique;}"
-                  "\\f1 A\\f2 B\\f3 C\\f4 D\\f0 E}",
+                  "\\f3\\fnil TimesNewRomanPSMT;\\f4\\fnil Helvetica-Oblique;"
+                  "{\\f5\\fcharset134 \\'cb\\'ce\\uc1\\u20307?\\'cc\\'e5;}}"
+                  "\\f1 A\\f2 B\\f3 C\\f4 D\\f0 E\\f5 F}",
                   document));
-    QCOMPARE(textOf(document), QStringLiteral("ABCDE"));
+    QCOMPARE(textOf(document), QStringLiteral("ABCDEF"));
     const auto at = [&document](int position) {
         QTextCursor cursor(&document);
         cursor.setPosition(position + 1);
@@ -253,6 +254,8 @@ void TestRtfReader::fontTable()
     QCOMPARE(at(1).fontFamilies().toStringList(), QStringList{QStringLiteral("Times New Roman")});
     QCOMPARE(at(2).fontFamilies().toStringList(), QStringList{QStringLiteral("Times New Roman")});
     QCOMPARE(at(3).fontFamilies().toStringList(), QStringList{QStringLiteral("Helvetica")});
+    QCOMPARE(at(5).fontFamilies().toStringList(),
+             QStringList{QStringLiteral("\u5B8B\u4F53\u4F53")});
     QVERIFY(at(3).fontItalic());
     QCOMPARE(at(3).fontWeight(), int(QFont::Normal));
     QVERIFY(!at(4).fontItalic());
@@ -393,6 +396,10 @@ void TestRtfReader::brokenInput_data()
     QTest::newRow("huge fs and bin")
         << QByteArray("{\\rtf1\\fs99999999999 a\\bin99999999999 xyz}") << QStringLiteral("a");
     QTest::newRow("stray close brace") << QByteArray("{\\rtf1 a}b}c") << QStringLiteral("a");
+    QTest::newRow("bin inside too deep a group")
+        << QByteArray("{\\rtf1 a" + QByteArray(1200, '{') + "\\bin2 }}" + QByteArray(1200, '}') +
+                      "b}")
+        << QStringLiteral("ab");
     QTest::newRow("absurd control word")
         << QByteArray("{\\rtf1 a\\" + QByteArray(100000, 'x') + " b}") << QStringLiteral("ab");
     QTest::newRow("lone backslash at end") << QByteArray("{\\rtf1 a\\") << QStringLiteral("a");
