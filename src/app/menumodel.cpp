@@ -64,7 +64,7 @@ std::vector<Row> commandRows(const State& state, bool forDock, texts::Platform p
         tagged(QStringLiteral("Top Right"), Command::ArrangeNotes, 1, std::nullopt),
     };
     std::vector<Row> grid;
-    const int marked = markedGridSize(state.gridSize);
+    const qint64 marked = markedGridSize(state.gridSize);
     for (const auto& choice : gridChoices)
         grid.push_back(tagged(QString::fromUtf16(choice.title), Command::SetGrid, choice.size,
                               choice.size == marked));

@@ -84,7 +84,7 @@ struct State
     int noteCount = 0;
     bool onTop = false; // the stored Boolean, false when unset
     bool magneticEdges = true;
-    std::optional<int> gridSize; // the stored value when it is an integer
+    std::optional<qint64> gridSize; // the stored value when it is an integer
     bool loginEnabled = false;
     bool showInDock = true;
     bool showInMenuBar = true;
@@ -114,7 +114,7 @@ inline constexpr int defaultGridSize = 20;
 
 // The grid item that carries the check mark: the stored size, 20 when unset.
 // A stored size that matches no item marks none.
-[[nodiscard]] constexpr int markedGridSize(std::optional<int> stored)
+[[nodiscard]] constexpr qint64 markedGridSize(std::optional<qint64> stored)
 {
     return stored.value_or(defaultGridSize);
 }

@@ -9,7 +9,7 @@ using menumodel::Command;
 using menumodel::Row;
 using menumodel::State;
 
-Q_DECLARE_METATYPE(std::optional<int>)
+Q_DECLARE_METATYPE(std::optional<qint64>)
 
 namespace {
 
@@ -155,18 +155,21 @@ private Q_SLOTS:
 
     void checkMarks_data()
     {
-        QTest::addColumn<std::optional<int>>("storedGrid");
+        QTest::addColumn<std::optional<qint64>>("storedGrid");
         QTest::addColumn<int>("markedTag"); // -1: none
         QTest::addColumn<bool>("flags");
-        QTest::newRow("grid unset, defaults") << std::optional<int>{} << 20 << true;
-        QTest::newRow("grid off") << std::optional<int>{0} << 0 << false;
-        QTest::newRow("grid 40") << std::optional<int>{40} << 40 << true;
-        QTest::newRow("grid 15 matches none") << std::optional<int>{15} << -1 << false;
-        QTest::newRow("grid -5 matches none") << std::optional<int>{-5} << -1 << true;
+        QTest::newRow("grid unset, defaults") << std::optional<qint64>{} << 20 << true;
+        QTest::newRow("grid off") << std::optional<qint64>{0} << 0 << false;
+        QTest::newRow("grid 40") << std::optional<qint64>{40} << 40 << true;
+        QTest::newRow("grid 15 matches none") << std::optional<qint64>{15} << -1 << false;
+        QTest::newRow("grid -5 matches none") << std::optional<qint64>{-5} << -1 << true;
+        // Not cut down to an int, where it would read as 0 and mark "Off".
+        QTest::newRow("grid 2^32 matches none")
+            << std::optional<qint64>{qint64(1) << 32} << -1 << true;
     }
     void checkMarks()
     {
-        QFETCH(std::optional<int>, storedGrid);
+        QFETCH(std::optional<qint64>, storedGrid);
         QFETCH(int, markedTag);
         QFETCH(bool, flags);
         State state;
