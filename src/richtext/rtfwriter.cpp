@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cmath>
+#include <unordered_map>
 
 namespace rtf {
 namespace {
@@ -67,26 +68,42 @@ bool isJpeg(const QByteArray& b)
 void appendEscaped(QByteArray& out, QStringView text)
 {
     static constexpr char hex[] = "0123456789abcdef";
-    for (const QChar qc : text) {
-        const char16_t c = qc.unicode();
-        if (c >= 0x20 && c < 0x80) {
-            if (c == '\\' || c == '{' || c == '}')
-                out.append('\\');
+    const qsizetype size = text.size();
+    const QChar* data = text.data();
+    qsizetype i = 0;
+    while (i < size) {
+        // Runs of plain ASCII are the bulk of a note: copied in one go.
+        qsizetype end = i;
+        while (end < size) {
+            const char16_t c = data[end].unicode();
+            if (c < 0x20 || c >= 0x80 || c == '\\' || c == '{' || c == '}')
+                break;
+            ++end;
+        }
+        if (end > i) {
+            const qsizetype at = out.size();
+            out.resize(at + (end - i));
+            char* p = out.data() + at;
+            for (qsizetype k = i; k < end; ++k)
+                *p++ = static_cast<char>(data[k].unicode());
+            i = end;
+            if (i == size)
+                break;
+        }
+        const char16_t c = data[i++].unicode();
+        if (c == '\\' || c == '{' || c == '}') {
+            out.append('\\');
             out.append(static_cast<char>(c));
         } else if (c == '\t') {
             out.append("\\tab ");
-        } else if (c >= 0x80 && c != 0x2028) {
-            if (const auto b = codepages::toCp1252(c)) {
-                out.append("\\'");
-                out.append(hex[*b >> 4]);
-                out.append(hex[*b & 0xF]);
-                continue;
-            }
-            out.append("\\uc0\\u");
-            appendInt(out, c);
-            out.append(' ');
+        } else if (c >= 0x80 && c != 0x2028 && codepages::toCp1252(c)) {
+            const unsigned char b = *codepages::toCp1252(c);
+            out.append("\\'");
+            out.append(hex[b >> 4]);
+            out.append(hex[b & 0xF]);
         } else {
-            // Line separators and other controls.
+            // Other characters, line separators and controls, one UTF-16 unit each
+            // so that emoji become surrogate pairs.
             out.append("\\uc0\\u");
             appendInt(out, c);
             out.append(' ');
@@ -138,7 +155,8 @@ public:
 private:
     void block(const QTextBlock& block, bool last);
     void paragraphFormat(const QTextBlockFormat& format);
-    void charFormat(const QTextCharFormat& format);
+    void charFormat(const QTextCharFormat& format, int index);
+    void switchTo(const Emitted& next);
     void picture(const QTextImageFormat& format);
     void openField(const QString& href);
     void closeField();
@@ -155,6 +173,7 @@ private:
     QSet<QString> m_usedNames; // lower-case: packages may live on case-insensitive disks
     Emitted m_state;
     Emitted m_beforeField;
+    std::unordered_map<int, Emitted> m_byFormatIndex;
     QString m_field; // address of the open HYPERLINK field, if any
     QByteArray m_lastPard;
 };
@@ -216,7 +235,7 @@ void Writer::block(const QTextBlock& b, bool last)
             if (!href.isEmpty())
                 openField(href);
         }
-        charFormat(format);
+        charFormat(format, fragment.charFormatIndex());
         if (format.isImageFormat()) {
             const QTextImageFormat image = format.toImageFormat();
             for (int i = 0; i < fragment.length(); ++i)
@@ -227,7 +246,7 @@ void Writer::block(const QTextBlock& b, bool last)
     }
     closeField();
     if (!any)
-        charFormat(b.charFormat());
+        charFormat(b.charFormat(), b.charFormatIndex());
     if (!last)
         m_body.append("\\\n");
 }
@@ -266,8 +285,14 @@ void Writer::paragraphFormat(const QTextBlockFormat& f)
     m_body.append(pard);
 }
 
-void Writer::charFormat(const QTextCharFormat& f)
+void Writer::charFormat(const QTextCharFormat& f, int index)
 {
+    // Fragments share a few formats; their words are worked out once per format.
+    const auto cached = m_byFormatIndex.find(index);
+    if (cached != m_byFormatIndex.end()) {
+        switchTo(cached->second);
+        return;
+    }
     Emitted next;
     next.font = fontIndex(familyOf(f));
     const qreal size = f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0
@@ -293,7 +318,12 @@ void Writer::charFormat(const QTextCharFormat& f)
         next.valign = VAlign::Normal;
         break;
     }
+    m_byFormatIndex.emplace(index, next);
+    switchTo(next);
+}
 
+void Writer::switchTo(const Emitted& next)
+{
     QByteArray words;
     const auto number = [&words](const char* name, int value) {
         words.append(name);
