@@ -161,7 +161,6 @@ QToolButton* NoteController::iconButton(int icon, const QString& toolTip)
 void NoteController::buildWindow(const QRectF& designFrame)
 {
     m_window = new NoteWindow;
-    m_window->setWindowTitle(QStringLiteral("Quillmote"));
     m_window->setSizeLimits(QSize(int(minW), int(minH)), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
 
     // Notes are always light: black text on the note's colour, whatever the
@@ -321,6 +320,7 @@ void NoteController::loadContent()
         m_cachedRtfd = m_data.rtfd;
         m_cacheValid = true;
     }
+    updateWindowTitle(richtext::plainText(*document));
     connect(document, &QTextDocument::contentsChange, this, [this] { m_cacheValid = false; });
     connect(m_textView, &QTextEdit::textChanged, this, &NoteController::textDidChange);
 }
@@ -348,8 +348,17 @@ QString NoteController::firstLine() const
 void NoteController::textDidChange()
 {
     m_data.text = richtext::plainText(*m_textView->document());
+    updateWindowTitle(m_data.text);
     if (m_app)
         m_app->noteChanged();
+}
+
+void NoteController::updateWindowTitle(const QString& plainText)
+{
+    // What the taskbar and the task switcher show when the note appears there.
+    const QString title = notetitle::firstLine(plainText);
+    if (m_window->windowTitle() != title)
+        m_window->setWindowTitle(title);
 }
 
 void NoteController::updateSizeLabel()

@@ -106,6 +106,7 @@ private:
     void loadContent();
     [[nodiscard]] QToolButton* iconButton(int icon, const QString& toolTip);
     void updateSizeLabel();
+    void updateWindowTitle(const QString& plainText);
     void textDidChange();
     void changeSize(double step);
     void restyleAll(const std::function<QFont(const QFont&)>& transform);

@@ -576,6 +576,33 @@ private Q_SLOTS:
         QVERIFY(!(note.window()->windowState() & Qt::WindowMaximized));
     }
 
+    void windowFlagsKeepTheWindow()
+    {
+        FakeHost host;
+        NoteController note(record({100, 300, 260, 240}, u"Shopping\nmilk"_qs), &host);
+        QCOMPARE(note.window()->windowTitle(), u"Shopping"_qs);
+        note.window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(note.window()));
+        const QRect before = note.window()->geometry();
+
+        note.applyTaskbarPresence(false);
+        note.applyLevel(true);
+        const Qt::WindowFlags flags = note.window()->windowFlags();
+        QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);
+        QVERIFY(flags & Qt::FramelessWindowHint);
+        QVERIFY(flags & Qt::WindowStaysOnTopHint);
+        QVERIFY(note.window()->isVisible());
+        QCOMPARE(note.window()->geometry(), before);
+
+        note.applyTaskbarPresence(true);
+        note.applyLevel(false);
+        QCOMPARE(note.window()->windowFlags() & Qt::WindowType_Mask, Qt::Window);
+        QVERIFY(!(note.window()->windowFlags() & Qt::WindowStaysOnTopHint));
+        QVERIFY(note.window()->isVisible());
+        QTest::qWait(250);
+        QCOMPARE(host.changes, 0); // no settling, nothing to save
+    }
+
     void deleteNote_data()
     {
         QTest::addColumn<QString>("text");
