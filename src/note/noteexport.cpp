@@ -68,7 +68,12 @@ QString proposedName(const QString& title)
     }
     QString name = title.left(end);
     name.replace(u'/', u'-');
-    name.remove(QChar::Null);
+    // A carriage return or tab from the first line makes no sense in a file name.
+    for (QChar& c : name) {
+        if (c.category() == QChar::Other_Control)
+            c = u' ';
+    }
+    name = name.trimmed();
     return name.isEmpty() ? QStringLiteral("Note") : name;
 }
 

@@ -21,8 +21,8 @@ enum class Format
 };
 
 // The first 40 user-perceived characters of the title, never cutting an emoji or a
-// letter with its combining marks; "/" (which no file name can hold) becomes "-".
-// "Note" when nothing is left.
+// letter with its combining marks; "/" (which no file name can hold) becomes "-",
+// control characters become spaces, spaces at the ends go. "Note" when nothing is left.
 [[nodiscard]] QString proposedName(const QString& title);
 
 // The save dialog's name filters.

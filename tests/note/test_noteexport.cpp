@@ -77,6 +77,14 @@ void whenModal(const std::function<void(T*)>& handle)
     poll->start(10);
 }
 
+// Types a name into the dialog. selectFile() leaves a focused name field alone.
+void typeName(QFileDialog* dialog, const QString& name)
+{
+    if (QWidget* focused = dialog->focusWidget())
+        focused->clearFocus();
+    dialog->selectFile(name);
+}
+
 } // namespace
 
 class TestNoteExport : public QObject
@@ -116,10 +124,13 @@ void TestNoteExport::proposedName_data()
         << thirtyNine + accented + "x" << thirtyNine + accented;
     QTest::newRow("skin tone on the 40th") << thirtyNine + thumb + "x" << thirtyNine + thumb;
     QTest::newRow("emoji count as one each") << family.repeated(41) << family.repeated(40);
-    QTest::newRow("empty") << ""
-                           << "Note";
+    QTest::newRow("empty") << QString() << "Note";
     QTest::newRow("slash") << "1/2 cup sugar"
                            << "1-2 cup sugar";
+    QTest::newRow("carriage return and tab") << "Buy\tmilk\r"
+                                             << "Buy milk";
+    QTest::newRow("only controls") << "\r\u0007"
+                                   << "Note";
 }
 
 void TestNoteExport::proposedName()
@@ -252,7 +263,7 @@ void TestNoteExport::exportCommand()
         proposed = QFileInfo(dialog->selectedFiles().value(0)).fileName();
         dialog->setDirectory(folder.path());
         dialog->selectNameFilter(noteexport::rtfFilter());
-        dialog->selectFile(QStringLiteral("Shopping"));
+        typeName(dialog, QStringLiteral("Shopping"));
         static_cast<QDialog*>(dialog)->accept();
     });
     noteexport::exportNote(&window, note, QStringLiteral("Shopping list"));
@@ -264,7 +275,7 @@ void TestNoteExport::exportCommand()
     // A write that fails shows its error.
     QString alert;
     whenModal<QFileDialog>([&](QFileDialog* dialog) {
-        dialog->selectFile(folder.filePath("gone/Shopping.rtfd"));
+        typeName(dialog, folder.filePath("gone/Shopping.rtfd"));
         static_cast<QDialog*>(dialog)->accept();
         whenModal<QMessageBox>([&](QMessageBox* box) {
             alert = box->text();
