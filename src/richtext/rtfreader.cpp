@@ -776,6 +776,11 @@ void Reader::hexByte(unsigned char b)
             p.name.append(static_cast<char>(b));
         return;
     }
+    case Dest::FieldInst:
+        if (g.field >= 0)
+            m_fields[static_cast<std::size_t>(g.field)].append(codepages::decode(
+                m_ansiCodePage, QByteArrayView(reinterpret_cast<const char*>(&b), 1)));
+        return;
     case Dest::Text:
         break;
     default:

@@ -346,7 +346,7 @@ void TestRtfWriter::roundTripLinksAndPictures()
     cursor.insertText(QStringLiteral("see "), baseFormat());
     QTextCharFormat link = baseFormat();
     link.setAnchor(true);
-    link.setAnchorHref(QStringLiteral("https://example.org/x?a=\"1\"&b={2}"));
+    link.setAnchorHref(QStringLiteral("https://example.org/x?a=\"1\"&b={2}&c=\u00E9\u03A9"));
     cursor.insertText(QStringLiteral("th"), link);
     link.setFontWeight(QFont::Bold);
     cursor.insertText(QStringLiteral("is"), link);
@@ -364,7 +364,7 @@ void TestRtfWriter::roundTripLinksAndPictures()
         return std::nullopt;
     }));
     QCOMPARE(textOf(back), QStringLiteral("see this \uFFFCend"));
-    const QString href = QStringLiteral("https://example.org/x?a=%221%22&b={2}");
+    const QString href = QStringLiteral("https://example.org/x?a=%221%22&b={2}&c=\u00E9\u03A9");
     for (int position = 4; position < 8; ++position) {
         QVERIFY(formatAt(back, position).isAnchor());
         QCOMPARE(formatAt(back, position).anchorHref(), href);
