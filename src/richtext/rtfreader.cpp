@@ -468,6 +468,8 @@ private:
     void finishFontEntry();
     [[nodiscard]] int fontEntryCodePage() const;
     [[nodiscard]] QTextCharFormat charFormat(const CharState& s) const;
+    [[nodiscard]] const QTextCharFormat& cachedCharFormat(const CharState& s);
+    void appendInstruction(int field, const QString& text);
     [[nodiscard]] QTextBlockFormat blockFormat(const ParaState& p) const;
     [[nodiscard]] int codePageFor(const CharState& s) const;
     [[nodiscard]] bool skipping() const { return m_overflow > 0 || top().dest == Dest::Skip; }
@@ -510,6 +512,9 @@ private:
     QString m_text;
     CharState m_textState;
     bool m_pendingCellTab = false;
+    // A document switches between a handful of formats; building one is not free.
+    std::vector<std::pair<CharState, QTextCharFormat>> m_formatCache;
+    std::size_t m_formatCacheNext = 0;
 };
 
 void Reader::run()
@@ -778,8 +783,9 @@ void Reader::hexByte(unsigned char b)
     }
     case Dest::FieldInst:
         if (g.field >= 0)
-            m_fields[static_cast<std::size_t>(g.field)].append(codepages::decode(
-                m_ansiCodePage, QByteArrayView(reinterpret_cast<const char*>(&b), 1)));
+            appendInstruction(
+                g.field, codepages::decode(m_ansiCodePage,
+                                           QByteArrayView(reinterpret_cast<const char*>(&b), 1)));
         return;
     case Dest::Text:
         break;
@@ -834,6 +840,7 @@ void Reader::textByte(unsigned char b)
         return;
     case Dest::ColorTable:
         if (b == ';') {
+            m_formatCache.clear();
             if (m_red < 0 && m_green < 0 && m_blue < 0)
                 m_colors.emplace_back(std::nullopt);
             else
@@ -844,7 +851,7 @@ void Reader::textByte(unsigned char b)
         return;
     case Dest::FieldInst:
         if (g.field >= 0)
-            m_fields[static_cast<std::size_t>(g.field)].append(QLatin1Char(static_cast<char>(b)));
+            appendInstruction(g.field, QString(QLatin1Char(static_cast<char>(b))));
         return;
     case Dest::Pict: {
         Picture& p = m_pictures[static_cast<std::size_t>(g.pict)];
@@ -881,7 +888,7 @@ void Reader::emitChar(char16_t c)
     Group& g = top();
     if (g.dest == Dest::FieldInst) {
         if (g.field >= 0)
-            m_fields[static_cast<std::size_t>(g.field)].append(QChar(c));
+            appendInstruction(g.field, QString(QChar(c)));
         return;
     }
     if (g.dest == Dest::FontTable) {
@@ -946,7 +953,7 @@ void Reader::flushText()
         else if (c.isSurrogate())
             m_text[i] = QChar(QChar::ReplacementCharacter);
     }
-    m_cursor.insertText(m_text, charFormat(m_textState));
+    m_cursor.insertText(m_text, cachedCharFormat(m_textState));
     m_text.clear();
 }
 
@@ -957,6 +964,29 @@ void Reader::endParagraph()
     const Group& g = top();
     m_cursor.setBlockFormat(blockFormat(g.para));
     m_cursor.insertBlock(blockFormat(g.para), charFormat(g.chr));
+}
+
+void Reader::appendInstruction(int field, const QString& text)
+{
+    m_fields[static_cast<std::size_t>(field)].append(text);
+    m_formatCache.clear(); // a format may already carry this field's address
+}
+
+const QTextCharFormat& Reader::cachedCharFormat(const CharState& s)
+{
+    for (const auto& [state, format] : m_formatCache) {
+        if (state == s)
+            return format;
+    }
+    constexpr std::size_t kCacheSize = 16;
+    if (m_formatCache.size() < kCacheSize) {
+        m_formatCache.emplace_back(s, charFormat(s));
+        return m_formatCache.back().second;
+    }
+    auto& slot = m_formatCache[m_formatCacheNext];
+    m_formatCacheNext = (m_formatCacheNext + 1) % kCacheSize;
+    slot = {s, charFormat(s)};
+    return slot.second;
 }
 
 int Reader::codePageFor(const CharState& s) const
@@ -1038,6 +1068,7 @@ void Reader::finishFontEntry()
         if (m_fontEntryCharset)
             entry.codePage = codepages::fromCharset(*m_fontEntryCharset);
         m_fonts[m_fontEntryNumber] = entry;
+        m_formatCache.clear();
     }
     m_fontEntryNumber = -1;
     m_fontEntryCharset.reset();
