@@ -512,6 +512,28 @@ private Q_SLOTS:
         QCOMPARE(host.changes, 1);
     }
 
+    void settlingWaitsForTheButton()
+    {
+        FakeHost host;
+        NoteController note(record({100, 300, 240, 220}), &host);
+        host.notes = {&note};
+        note.window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(note.window()));
+        // Through the window system, so that the application knows the button is down.
+        QWindow* window = note.window()->windowHandle();
+        const QPoint grab(175, 15); // between the two rows of buttons
+        QTest::mousePress(window, Qt::LeftButton, {}, grab);
+        QTest::mouseMove(window, grab + QPoint(47, -31));
+        QCOMPARE(note.frame().topLeft(), QPointF(147, 331));
+        QTest::qWait(400); // more than two snap delays
+        QCOMPARE(host.changes, 0);
+        QCOMPARE(note.frame().topLeft(), QPointF(147, 331));
+
+        QTest::mouseRelease(window, Qt::LeftButton, {}, grab);
+        QTRY_COMPARE(frameOf(note.data()), QRectF(140, 340, 240, 220));
+        QCOMPARE(host.changes, 1);
+    }
+
     void animatedFrameChange()
     {
         NoteController::setAnimationsEnabled(true);
