@@ -1,6 +1,9 @@
 // An exported .rtf opens in LibreOffice, the editor Linux users most likely have.
+#include "attachments.h"
 #include "noteexport.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -30,6 +33,16 @@ void TestNoteExportInterop::rtfOpensInLibreOffice()
     cursor.insertText(QStringLiteral("und Gewicht – naïve café"));
     cursor.insertBlock();
     cursor.insertText(QStringLiteral("Second line €5"));
+    // A picture embedded in the RTF must not hide the text around it.
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    cursor.insertBlock();
+    attachments::insert(cursor, Attachment{QStringLiteral("blue.png"), png});
+    cursor.insertText(QStringLiteral(" after the picture"));
 
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
@@ -52,7 +65,8 @@ void TestNoteExportInterop::rtfOpensInLibreOffice()
     QString converted = QString::fromUtf8(text.readAll());
     converted.remove(QChar(0xFEFF));
     converted.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QCOMPARE(converted.trimmed(), QStringLiteral("Größe und Gewicht – naïve café\nSecond line €5"));
+    QCOMPARE(converted.trimmed(),
+             QStringLiteral("Größe und Gewicht – naïve café\nSecond line €5\n after the picture"));
 }
 
 QTEST_MAIN(TestNoteExportInterop)
