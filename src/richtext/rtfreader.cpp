@@ -501,6 +501,7 @@ private:
     std::vector<std::optional<QColor>> m_colors;
     int m_red = -1, m_green = -1, m_blue = -1;
     std::vector<QString> m_fields; // instruction text of each field
+    std::vector<QString> m_hrefs;  // its link address, parsed once its result starts
     std::vector<Picture> m_pictures;
     int m_pictureCount = 0;
 
@@ -1027,7 +1028,7 @@ QTextCharFormat Reader::charFormat(const CharState& s) const
     else if (s.valign == VAlign::Sub)
         f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
     if (s.field >= 0) {
-        const QString href = hyperlinkTarget(m_fields[static_cast<std::size_t>(s.field)]);
+        const QString& href = m_hrefs[static_cast<std::size_t>(s.field)];
         if (!href.isEmpty()) {
             f.setAnchor(true);
             f.setAnchorHref(href);
@@ -1275,14 +1276,20 @@ void Reader::keyword(const KwInfo& info, bool hasParam, int param)
         break;
     case Kw::Field:
         m_fields.emplace_back();
+        m_hrefs.emplace_back();
         g.field = static_cast<int>(m_fields.size()) - 1;
         break;
     case Kw::FldInst:
         g.dest = g.field >= 0 ? Dest::FieldInst : Dest::Skip;
         break;
     case Kw::FldRslt:
-        if (g.field >= 0 && !hyperlinkTarget(m_fields[static_cast<std::size_t>(g.field)]).isEmpty())
-            c.field = g.field;
+        if (g.field >= 0) {
+            QString& href = m_hrefs[static_cast<std::size_t>(g.field)];
+            href = hyperlinkTarget(m_fields[static_cast<std::size_t>(g.field)]);
+            m_formatCache.clear();
+            if (!href.isEmpty())
+                c.field = g.field;
+        }
         break;
     case Kw::Pict:
         m_pictures.emplace_back();
