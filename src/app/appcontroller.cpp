@@ -229,8 +229,11 @@ void AppController::showAll()
         return;
     for (const auto& note : m_notes) {
         QWidget* window = note->window();
-        window->show();
-        window->raise();
+        // A window that is mapped now lands on top of the others already.
+        if (window->isVisible())
+            window->raise();
+        else
+            window->show();
     }
     if (!m_notes.empty())
         m_notes.back()->window()->activateWindow();
