@@ -3,6 +3,7 @@
 import json
 import os
 import signal
+import subprocess
 import time
 import unittest
 
@@ -49,6 +50,24 @@ class TypingTest(unittest.TestCase):
             done = s.run("--quit")  # nothing runs: just exits
             self.assertEqual(done.returncode, 0, done.stderr)
             self.assertEqual(s.processes(), [])
+
+    def test_two_starts_at_once_make_one_process(self):
+        with Session() as s:
+            first = s.start()
+            second = subprocess.Popen([s.binary], env=s.env, stdout=subprocess.DEVNULL,
+                                      stderr=subprocess.DEVNULL)
+            # Either may win; the other hands over and ends with 0.
+            ended = s.wait_until(lambda: next((p for p in (first, second)
+                                               if p.poll() is not None), None), 20,
+                                 "one start to end")
+            self.assertEqual(ended.returncode, 0)
+            survivor = second if ended is first else first
+            self.assertIsNone(survivor.poll())
+            self.assertEqual(s.processes(), [survivor.pid])
+            s.app = survivor
+            s.wait_until(lambda: s.windows(), 15, "the welcome note")
+            time.sleep(0.5)
+            self.assertEqual(len(s.windows()), 1)
 
     def test_kill_loses_at_most_the_last_moment_and_never_the_file(self):
         with Session() as s:
