@@ -66,12 +66,17 @@ QString proposedName(const QString& title)
             break;
         end = next;
     }
-    QString name = title.left(end);
-    name.replace(u'/', u'-');
-    // A carriage return or tab from the first line makes no sense in a file name.
-    for (QChar& c : name) {
-        if (c.category() == QChar::Other_Control)
-            c = u' ';
+    // A slash would leave the folder; a carriage return or tab from the first line
+    // makes no sense in a file name.
+    QString name;
+    name.reserve(end);
+    for (const QChar c : QStringView(title).left(end)) {
+        if (c == u'/')
+            name.append(u'-');
+        else if (c.category() == QChar::Other_Control)
+            name.append(u' ');
+        else
+            name.append(c);
     }
     name = name.trimmed();
     return name.isEmpty() ? QStringLiteral("Note") : name;
