@@ -1,5 +1,7 @@
 #include "appmenus.h"
 
+#include "textstyling.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -16,6 +18,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+
+#include <vector>
 
 #ifdef QUILLMOTE_ICON_RESOURCE
 void quillmoteInitResources(); // resources/resources.cpp
@@ -56,18 +60,6 @@ QKeySequence sequence(const QString& portable)
     return QKeySequence(portable, QKeySequence::PortableText);
 }
 
-// The character format at the start of the selection (or where the cursor stands).
-QTextCharFormat formatAtSelection(const QTextEdit* edit)
-{
-    QTextCursor cursor = edit->textCursor();
-    if (cursor.hasSelection()) {
-        const int start = cursor.selectionStart();
-        cursor.setPosition(start);
-        cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
-    }
-    return cursor.charFormat();
-}
-
 double pointSizeOf(const QTextCharFormat& format, const QTextEdit* edit)
 {
     if (format.hasProperty(QTextFormat::FontPointSize) && format.fontPointSize() > 0)
@@ -92,8 +84,15 @@ void stepFontSize(QTextEdit* edit, double step)
     }
     const int start = cursor.selectionStart();
     const int end = cursor.selectionEnd();
-    QTextCursor runCursor(edit->document());
-    runCursor.beginEditBlock();
+    // Collect the runs first: merging a format splits and joins fragments, which
+    // would invalidate a block iterator still walking them.
+    struct Run
+    {
+        int from;
+        int to;
+        QTextCharFormat format;
+    };
+    std::vector<Run> runs;
     for (QTextBlock block = edit->document()->findBlock(start); block.isValid();
          block = block.next()) {
         if (block.position() >= end)
@@ -102,12 +101,16 @@ void stepFontSize(QTextEdit* edit, double step)
             const QTextFragment fragment = it.fragment();
             const int from = std::max(start, fragment.position());
             const int to = std::min(end, fragment.position() + fragment.length());
-            if (from >= to)
-                continue;
-            runCursor.setPosition(from);
-            runCursor.setPosition(to, QTextCursor::KeepAnchor);
-            runCursor.mergeCharFormat(resized(fragment.charFormat()));
+            if (from < to)
+                runs.push_back({from, to, fragment.charFormat()});
         }
+    }
+    QTextCursor runCursor(edit->document());
+    runCursor.beginEditBlock();
+    for (const Run& run : runs) {
+        runCursor.setPosition(run.from);
+        runCursor.setPosition(run.to, QTextCursor::KeepAnchor);
+        runCursor.mergeCharFormat(resized(run.format));
     }
     runCursor.endEditBlock();
 }
@@ -202,57 +205,28 @@ void performTextCommand(Command command, QTextEdit* edit)
     case Command::SelectAll:
         edit->selectAll();
         break;
-    case Command::Bold: {
-        QTextCharFormat change;
-        change.setFontWeight(formatAtSelection(edit).fontWeight() > QFont::Normal ? QFont::Normal
-                                                                                  : QFont::Bold);
-        edit->mergeCurrentCharFormat(change);
+    // The same styling commands as the note's own "More" menu.
+    case Command::Bold:
+        textstyling::toggleBold(*edit);
         break;
-    }
-    case Command::Italic: {
-        QTextCharFormat change;
-        change.setFontItalic(!formatAtSelection(edit).fontItalic());
-        edit->mergeCurrentCharFormat(change);
+    case Command::Italic:
+        textstyling::toggleItalic(*edit);
         break;
-    }
-    case Command::Underline: {
-        QTextCharFormat change;
-        change.setFontUnderline(!formatAtSelection(edit).fontUnderline());
-        edit->mergeCurrentCharFormat(change);
+    case Command::Underline:
+        textstyling::toggleUnderline(*edit);
         break;
-    }
     case Command::Bigger:
         stepFontSize(edit, +1);
         break;
     case Command::Smaller:
         stepFontSize(edit, -1);
         break;
-    case Command::ShowFonts: {
-        const QPointer<QTextEdit> target(edit);
-        QFont current = formatAtSelection(edit).font();
-        bool ok = false;
-        const QFont chosen = QFontDialog::getFont(&ok, current, edit->window());
-        if (ok && target) {
-            QTextCharFormat change;
-            change.setFont(chosen, QTextCharFormat::FontPropertiesSpecifiedOnly);
-            target->mergeCurrentCharFormat(change);
-        }
+    case Command::ShowFonts:
+        textstyling::showFontDialog(*edit);
         break;
-    }
-    case Command::ShowColors: {
-        const QPointer<QTextEdit> target(edit);
-        const QBrush foreground = formatAtSelection(edit).foreground();
-        const QColor initial = foreground.style() == Qt::NoBrush
-                                   ? edit->palette().color(QPalette::Text)
-                                   : foreground.color();
-        const QColor chosen = QColorDialog::getColor(initial, edit->window());
-        if (chosen.isValid() && target) {
-            QTextCharFormat change;
-            change.setForeground(chosen);
-            target->mergeCurrentCharFormat(change);
-        }
+    case Command::ShowColors:
+        textstyling::showColorDialog(*edit);
         break;
-    }
     default:
         break;
     }
