@@ -68,8 +68,6 @@ struct ParaState
     int fi = 0;
     int sa = 0;
     int sb = 0;
-
-    friend bool operator==(const ParaState&, const ParaState&) = default;
 };
 
 struct Group
