@@ -163,6 +163,7 @@ private:
     int fontIndex(const QString& family);
     int colorIndex(const QColor& color);
     QString uniqueName(const QString& wanted);
+    QString attachmentName(const Attachment& attachment);
 
     const QTextDocument& m_document;
     Pictures m_pictures;
@@ -170,6 +171,8 @@ private:
     QStringList m_fonts;
     std::vector<QColor> m_colors; // entry 0, the default, is not stored
     std::vector<Attachment> m_attachments;
+    // The name each written attachment was asked for, beside m_attachments.
+    std::vector<QString> m_wantedNames;
     QSet<QString> m_usedNames; // lower-case: packages may live on case-insensitive disks
     Emitted m_state;
     Emitted m_beforeField;
@@ -413,6 +416,20 @@ QString Writer::uniqueName(const QString& wanted)
     return name;
 }
 
+// A picture standing twice in the text (copied within the note) is one file of
+// the package, not two copies of the same bytes.
+QString Writer::attachmentName(const Attachment& attachment)
+{
+    for (std::size_t i = 0; i < m_attachments.size(); ++i) {
+        if (m_wantedNames[i] == attachment.fileName && m_attachments[i].bytes == attachment.bytes)
+            return m_attachments[i].fileName;
+    }
+    const QString name = uniqueName(attachment.fileName);
+    m_attachments.push_back(Attachment{name, attachment.bytes});
+    m_wantedNames.push_back(attachment.fileName);
+    return name;
+}
+
 void Writer::picture(const QTextImageFormat& format)
 {
     const std::optional<Attachment> attachment = attachments::find(m_document, format);
@@ -422,8 +439,7 @@ void Writer::picture(const QTextImageFormat& format)
     const int height = format.height() > 0 ? twips(format.height()) : 0;
 
     if (m_pictures == Pictures::AsAttachments) {
-        const QString name = uniqueName(attachment->fileName);
-        m_attachments.push_back(Attachment{name, attachment->bytes});
+        const QString name = attachmentName(*attachment);
         m_body.append("{{\\NeXTGraphic ");
         appendEscaped(m_body, name);
         if (width > 0 && height > 0) {

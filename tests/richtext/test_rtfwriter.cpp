@@ -76,6 +76,7 @@ private Q_SLOTS:
     void text_data();
     void text();
     void attachmentsAsNeXTGraphic();
+    void repeatedPictureIsOneFile();
     void embeddedPictures();
     void roundTripCharFormat_data();
     void roundTripCharFormat();
@@ -159,6 +160,26 @@ void TestRtfWriter::text()
     QTextDocument back;
     QVERIFY(rtf::read(rtf, back));
     QCOMPARE(textOf(back), text);
+}
+
+void TestRtfWriter::repeatedPictureIsOneFile()
+{
+    const QByteArray png = imageBytes(4, 4, Qt::green, "PNG");
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    attachments::insert(cursor, Attachment{QStringLiteral("Pasted Graphic.png"), png});
+    cursor.insertText(QStringLiteral(" and again "), baseFormat());
+    attachments::insert(cursor, Attachment{QStringLiteral("Pasted Graphic.png"), png});
+
+    const rtf::Written written = rtf::write(document, rtf::Pictures::AsAttachments);
+    QCOMPARE(written.attachments.size(), std::size_t(1));
+    QCOMPARE(written.rtf.count("\\NeXTGraphic Pasted Graphic.png"), 2);
+
+    QTextDocument back;
+    QVERIFY(rtf::read(written.rtf, back, [&](const QString& name) -> std::optional<QByteArray> {
+        return name == written.attachments[0].fileName ? std::optional(png) : std::nullopt;
+    }));
+    QCOMPARE(attachments::all(back).size(), std::size_t(2));
 }
 
 void TestRtfWriter::attachmentsAsNeXTGraphic()
