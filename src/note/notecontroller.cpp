@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -191,8 +192,13 @@ void NoteController::buildWindow(const QRectF& designFrame)
             self->userInteractionStarted();
     };
     m_header->onContextMenu = [self](QPoint pos) {
-        if (self)
-            Q_EMIT self->contextMenuRequested(pos);
+        // Queued: the menu shown for it may outlive the note, and must not run
+        // inside the top bar's event handler.
+        if (self) {
+            QMetaObject::invokeMethod(
+                self, [self, pos] { Q_EMIT self->contextMenuRequested(pos); },
+                Qt::QueuedConnection);
+        }
     };
     layout->addWidget(m_header, 0, Qt::AlignTop);
 
@@ -403,26 +409,41 @@ void NoteController::toggleTranslucent()
 
 void NoteController::showColorMenu()
 {
-    QMenu menu(m_window);
-    QPointer<NoteController> self(this);
-    notemenus::fillColorMenu(menu, m_data.colorIndex, [self](qint64 index) {
-        if (self)
-            self->pickColor(index);
+    std::optional<qint64> chosen;
+    const qint64 current = m_data.colorIndex;
+    const bool alive = runMenu(*m_colorButton, [current, &chosen](QMenu& menu) {
+        notemenus::fillColorMenu(menu, current, [&chosen](qint64 index) { chosen = index; });
     });
-    notemenus::popUnder(menu, *m_colorButton);
+    if (alive && chosen)
+        pickColor(*chosen);
+}
+
+bool NoteController::runMenu(QToolButton& button, const std::function<void(QMenu&)>& fill)
+{
+    // The menu's loop serves everything else, a second start's --reload or --quit
+    // too: the note may be removed before exec returns. The menu belongs to the
+    // window and goes with it, so nothing here is touched again when that happens,
+    // and a choice is acted on only after the menu has closed.
+    const QPointer<NoteController> self(this);
+    const QPointer<QMenu> menu = new QMenu(m_window);
+    const auto cleanup = qScopeGuard([&menu] { delete menu.data(); });
+    fill(*menu);
+    notemenus::popUnder(*menu, button);
+    return !self.isNull();
 }
 
 // --- fonts ------------------------------------------------------------------
 
 void NoteController::showFontMenu()
 {
-    QMenu menu(m_window);
-    QPointer<NoteController> self(this);
-    notemenus::fillFontMenu(menu, m_data.fontName, [self](const QString& family) {
-        if (self)
-            self->pickFont(family);
+    std::optional<QString> chosen;
+    const QString current = m_data.fontName;
+    const bool alive = runMenu(*m_fontButton, [&current, &chosen](QMenu& menu) {
+        notemenus::fillFontMenu(menu, current,
+                                [&chosen](const QString& family) { chosen = family; });
     });
-    notemenus::popUnder(menu, *m_fontButton);
+    if (alive && chosen)
+        pickFont(*chosen);
 }
 
 void NoteController::pickFont(const QString& family)
@@ -464,42 +485,48 @@ void NoteController::showMoreMenu()
     m_window->activateWindow();
     m_textView->setFocus();
 
-    QMenu menu(m_window);
-    QPointer<NoteController> self(this);
-    notemenus::fillMoreMenu(menu, m_data.translucent == true, isCollapsed(),
-                            [self](notemenus::Command command) {
-                                if (!self)
-                                    return;
-                                QTextEdit& edit = *self->m_textView;
-                                using notemenus::Command;
-                                switch (command) {
-                                case Command::Bold:
-                                    textstyling::toggleBold(edit);
-                                    break;
-                                case Command::Italic:
-                                    textstyling::toggleItalic(edit);
-                                    break;
-                                case Command::Underline:
-                                    textstyling::toggleUnderline(edit);
-                                    break;
-                                case Command::ShowFonts:
-                                    textstyling::showFontDialog(edit);
-                                    break;
-                                case Command::ShowColors:
-                                    textstyling::showColorDialog(edit);
-                                    break;
-                                case Command::ToggleTranslucent:
-                                    self->toggleTranslucent();
-                                    break;
-                                case Command::ToggleCollapse:
-                                    self->toggleCollapseAction();
-                                    break;
-                                case Command::ExportNote:
-                                    self->exportNote();
-                                    break;
-                                }
-                            });
-    notemenus::popUnder(menu, *m_moreButton);
+    std::optional<notemenus::Command> chosen;
+    const bool translucent = m_data.translucent == true;
+    const bool collapsed = isCollapsed();
+    const bool alive = runMenu(*m_moreButton, [translucent, collapsed, &chosen](QMenu& menu) {
+        notemenus::fillMoreMenu(menu, translucent, collapsed,
+                                [&chosen](notemenus::Command command) { chosen = command; });
+    });
+    if (alive && chosen)
+        runCommand(*chosen);
+}
+
+void NoteController::runCommand(notemenus::Command command)
+{
+    // The dialogs check for the note's removal themselves; nothing of this note
+    // is touched after one of them returns.
+    using notemenus::Command;
+    switch (command) {
+    case Command::Bold:
+        textstyling::toggleBold(*m_textView);
+        break;
+    case Command::Italic:
+        textstyling::toggleItalic(*m_textView);
+        break;
+    case Command::Underline:
+        textstyling::toggleUnderline(*m_textView);
+        break;
+    case Command::ShowFonts:
+        textstyling::showFontDialog(*m_textView);
+        break;
+    case Command::ShowColors:
+        textstyling::showColorDialog(*m_textView);
+        break;
+    case Command::ToggleTranslucent:
+        toggleTranslucent();
+        break;
+    case Command::ToggleCollapse:
+        toggleCollapseAction();
+        break;
+    case Command::ExportNote:
+        exportNote();
+        break;
+    }
 }
 
 void NoteController::exportNote()
@@ -806,9 +833,10 @@ void NoteController::deleteNote()
     box->setDefaultButton(remove);
     box->setWindowModality(Qt::WindowModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    connect(box, &QMessageBox::finished, this, [this, box, remove] {
-        if (box->clickedButton() != remove)
-            return;
+    // The box is not modal to the application: the note may be removed while it
+    // is open, and takes the box along. Only the button's click answers, never the
+    // box going away.
+    connect(remove, &QPushButton::clicked, this, [this] {
         // Later: removing the note destroys its window, and the box with it.
         QTimer::singleShot(0, this, [this] {
             if (m_app)

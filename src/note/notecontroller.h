@@ -3,6 +3,7 @@
 
 #include "notedata.h"
 #include "notehost.h"
+#include "notemenus.h"
 
 #include <QList>
 #include <QObject>
@@ -20,6 +21,7 @@ class QFont;
 class NoteWindow;
 class PassthroughLabel;
 class QLabel;
+class QMenu;
 class QTextEdit;
 class QTimer;
 class QToolButton;
@@ -98,13 +100,17 @@ public:
     static void setClock(Clock clock);
 
 Q_SIGNALS:
-    // A right-click on the top bar, at a global position.
+    // A right-click on the top bar, at a global position; sent from the event
+    // loop, after the click's own handling is over.
     void contextMenuRequested(QPoint globalPos);
 
 private:
     void buildWindow(const QRectF& designFrame);
     void loadContent();
     [[nodiscard]] QToolButton* iconButton(int icon, const QString& toolTip);
+    // Runs a top-bar menu under button; false when the note was removed meanwhile.
+    [[nodiscard]] bool runMenu(QToolButton& button, const std::function<void(QMenu&)>& fill);
+    void runCommand(notemenus::Command command);
     void updateSizeLabel();
     void updateWindowTitle(const QString& plainText);
     void textDidChange();

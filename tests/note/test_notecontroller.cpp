@@ -8,16 +8,22 @@
 #include "passthroughlabel.h"
 #include "richtext.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -63,6 +69,28 @@ QByteArray pngBytes()
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+void openMenu(NoteController& note, const QString& which)
+{
+    if (which == u"color")
+        note.showColorMenu();
+    else if (which == u"font")
+        note.showFontMenu();
+    else
+        note.showMoreMenu();
+}
+
+// Chooses the item titled title (its shortcut aside) as the keyboard does.
+void chooseItem(QMenu& menu, const QString& title)
+{
+    const QList<QAction*> actions = menu.actions();
+    const auto it = std::find_if(actions.begin(), actions.end(), [&](const QAction* action) {
+        return action->text().section(u'\t', 0, 0) == title;
+    });
+    QVERIFY2(it != actions.end(), qPrintable(title));
+    menu.setActiveAction(*it);
+    QTest::keyClick(&menu, Qt::Key_Return);
 }
 
 } // namespace
@@ -661,6 +689,98 @@ private Q_SLOTS:
             QTest::qWait(20);
         }
         QCOMPARE(host.removed.size(), std::size_t(removed ? 1 : 0));
+    }
+
+    void menuChoice_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("item");
+        QTest::newRow("colour") << u"color"_qs << u"Pink"_qs;
+        QTest::newRow("font") << u"font"_qs << u"Georgia"_qs;
+        QTest::newRow("more: translucent") << u"more"_qs << u"Translucent"_qs;
+    }
+
+    // A choice takes effect once the menu has closed.
+    void menuChoice()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QString, item);
+        FakeHost host;
+        NoteController note(record({100, 300, 260, 240}), &host);
+        note.window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(note.window()));
+        const NoteData before = note.data();
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, [&] {
+            if (auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+                chooseItem(*open, item);
+        });
+        driver.start(20);
+        openMenu(note, menu);
+        driver.stop();
+        QVERIFY(!QApplication::activePopupWidget());
+        QVERIFY(note.data() != before);
+        QVERIFY(host.changes > 0);
+        if (menu == u"color")
+            QCOMPARE(Palette::names().at(note.data().colorIndex), item);
+        else if (menu == u"font")
+            QCOMPARE(Fonts::label(note.data().fontName), item);
+        else
+            QCOMPARE(note.data().translucent, true);
+    }
+
+    void removedWhileMenuOpen_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("item"); // empty: removed while the menu is open
+        QTest::newRow("colour menu") << u"color"_qs << QString();
+        QTest::newRow("font menu") << u"font"_qs << QString();
+        QTest::newRow("more menu") << u"more"_qs << QString();
+        QTest::newRow("font dialog") << u"more"_qs << u"Show Fonts\u2026"_qs;
+        QTest::newRow("colour dialog") << u"more"_qs << u"Show Colors\u2026"_qs;
+        QTest::newRow("export dialog") << u"more"_qs << u"Export Note\u2026"_qs;
+    }
+
+    // A second start's --reload or --quit is served inside a menu's or a dialog's
+    // loop and may remove the note meanwhile.
+    void removedWhileMenuOpen()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QString, item);
+        FakeHost host;
+        auto note = std::make_unique<NoteController>(record({100, 300, 260, 240}), &host);
+        note->window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(note->window()));
+        const QPointer<QWidget> window = note->window();
+        NoteController* const opened = note.get();
+        bool removedInLoop = false;
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, [&] {
+            QWidget* popup = QApplication::activePopupWidget();
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!note) {
+                // Whatever outlived the note is closed, so the loops end.
+                if (popup)
+                    popup->close();
+                if (modal)
+                    modal->close();
+                return;
+            }
+            auto* open = qobject_cast<QMenu*>(popup);
+            if (open && !item.isEmpty()) {
+                chooseItem(*open, item);
+            } else if (open || modal) {
+                note.reset();
+                removedInLoop = true;
+            }
+        });
+        driver.start(20);
+        openMenu(*opened, menu);
+        driver.stop();
+        QVERIFY(removedInLoop);
+        QVERIFY(window.isNull());
+        QVERIFY(!QApplication::activePopupWidget());
+        QVERIFY(!QApplication::activeModalWidget());
     }
 };
 
