@@ -7,20 +7,24 @@
 #include "palette.h"
 #include "passthroughlabel.h"
 #include "richtext.h"
+#include "rtf.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextImageFormat>
 #include <QTimer>
 
 #include <algorithm>
@@ -781,6 +785,88 @@ private Q_SLOTS:
         QVERIFY(window.isNull());
         QVERIFY(!QApplication::activePopupWidget());
         QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // Copying goes through the clipboard as rich data: a picture keeps its bytes
+    // and name in the other note, and is shown there.
+    void copyPictureToAnotherNote()
+    {
+        NoteController from(record({100, 100, 240, 220}, u"ab"_qs), nullptr);
+        QTextCursor cursor(from.textView()->document());
+        cursor.setPosition(1);
+        attachments::insert(cursor, Attachment{u"dot.png"_qs, pngBytes()});
+        from.textView()->selectAll();
+        from.textView()->copy();
+        const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(copied);
+        QVERIFY(copied->hasFormat(u"text/rtf"_qs));
+        QVERIFY(copied->text().startsWith(u'a'));
+
+        NoteController to(record({300, 100, 240, 220}, u"xy"_qs), nullptr);
+        QTextCursor at(to.textView()->document());
+        at.setPosition(1);
+        to.textView()->setTextCursor(at);
+        to.textView()->paste();
+
+        const NoteData saved = to.snapshot();
+        QCOMPARE(saved.text, u"xa\ufffcby"_qs);
+        QTextDocument reopened;
+        QVERIFY(saved.rtfd && richtext::loadFlatRtfd(*saved.rtfd, reopened));
+        const std::vector<Attachment> pictures = attachments::all(reopened);
+        QCOMPARE(pictures.size(), std::size_t(1));
+        QCOMPARE(pictures.front(), (Attachment{u"dot.png"_qs, pngBytes()}));
+
+        QTextCursor picture(to.textView()->document());
+        picture.setPosition(3);
+        const QTextImageFormat format = picture.charFormat().toImageFormat();
+        QVERIFY(format.isValid());
+        const QImage shown = to.textView()
+                                 ->document()
+                                 ->resource(QTextDocument::ImageResource, QUrl(format.name()))
+                                 .value<QImage>();
+        QCOMPARE(shown.size(), QSize(4, 3));
+    }
+
+    void pasteRtf_data()
+    {
+        QTest::addColumn<QStringList>("types");
+        QTest::newRow("text/rtf") << QStringList{u"text/rtf"_qs};
+        QTest::newRow("application/rtf") << QStringList{u"application/rtf"_qs};
+        QTest::newRow("unreadable own data, then RTF")
+            << QStringList{u"application/x-quillmote-rtfd"_qs, u"text/rtf"_qs};
+    }
+
+    // RTF from other programs, embedded pictures included, comes in as rich text.
+    void pasteRtf()
+    {
+        QFETCH(QStringList, types);
+        QTextDocument other;
+        QTextCursor writer(&other);
+        QTextCharFormat bold;
+        bold.setFontWeight(QFont::Bold);
+        writer.insertText(u"bold "_qs, bold);
+        attachments::insert(writer, Attachment{u"dot.png"_qs, pngBytes()});
+        const QByteArray rtfBytes = rtf::write(other, rtf::Pictures::Embedded).rtf;
+
+        auto* data = new QMimeData; // the clipboard takes it
+        for (const QString& type : types)
+            data->setData(type, type.startsWith(u"application/x-") ? "garbage" : rtfBytes);
+        data->setText(u"plain"_qs);
+        QGuiApplication::clipboard()->setMimeData(data);
+        NoteController note(record({100, 100, 240, 220}, QString()), nullptr);
+        QVERIFY(note.textView()->canPaste());
+        note.textView()->paste();
+
+        const NoteData saved = note.snapshot();
+        QCOMPARE(saved.text, u"bold \ufffc"_qs);
+        QTextCursor first(note.textView()->document());
+        first.setPosition(1);
+        QCOMPARE(first.charFormat().fontWeight(), int(QFont::Bold));
+        QTextDocument reopened;
+        QVERIFY(saved.rtfd && richtext::loadFlatRtfd(*saved.rtfd, reopened));
+        const std::vector<Attachment> pictures = attachments::all(reopened);
+        QCOMPARE(pictures.size(), std::size_t(1));
+        QCOMPARE(pictures.front().bytes, pngBytes());
     }
 };
 
