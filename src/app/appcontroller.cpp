@@ -1,10 +1,20 @@
 #include "appcontroller.h"
 
+#include "aboutdialog.h"
+#include "appmenus.h"
+#include "autostart.h"
+#include "brand.h"
 #include "coordinates.h"
+#include "importexport.h"
 #include "placement.h"
+#include "reveal.h"
+#include "richtext.h"
+#include "tray.h"
+#include "updateui.h"
 #include "welcome.h"
 
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTextEdit>
 #include <QWidget>
@@ -20,10 +30,18 @@ AppController::AppController(const Store& store, const QString& preferencesFile,
     : NoteHost(parent)
     , m_store(store)
     , m_prefs(preferencesFile)
+    , m_clock(&QDateTime::currentDateTimeUtc)
+    , m_updatePrefs(std::make_unique<SettingsUpdatePreferences>(m_prefs))
+    , m_updateUi(std::make_unique<MessageBoxUpdateUi>())
+    , m_updateFlow(std::make_unique<UpdateFlow>(*m_updatePrefs, *m_updateUi, Brand::versionFeed(),
+                                                Brand::appVersion()))
 {
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(saveDelayMs);
     connect(&m_saveTimer, &QTimer::timeout, this, &AppController::saveNowTimer);
+    m_autoCheckTimer.setSingleShot(true);
+    m_autoCheckTimer.setInterval(autoCheckDelayMs);
+    connect(&m_autoCheckTimer, &QTimer::timeout, this, &AppController::autoCheckForUpdates);
     watchScreens();
 }
 
@@ -37,8 +55,8 @@ AppController::~AppController()
 void AppController::launch()
 {
     // 1. Taskbar presence: each note takes it from "showInDock" as it is added.
-    // 2-3. Main menu and tray: the tray owner registers its visibility handler
-    //      before launch; it is told the stored preference here.
+    // 2-3. Main menu, shortcuts and tray.
+    buildMenusAndTray();
     if (m_trayVisibility)
         m_trayVisibility(showInMenuBar());
     // 4.
@@ -50,7 +68,34 @@ void AppController::launch()
     m_prefs.setBool(prefs::launchedBefore, true);
     // 7.
     showAll();
-    // 8. The automatic update check is scheduled by the update module.
+    // 8.
+    scheduleUpdateCheck();
+}
+
+void AppController::buildMenusAndTray()
+{
+    if (m_menus)
+        return;
+    m_menus =
+        new AppMenus([this] { return menuState(); },
+                     [this](menumodel::Command command, int tag) { run(command, tag); }, this);
+    m_tray = new Tray([this](QMenu* menu) { m_menus->fillCommandMenu(menu); }, this);
+    setTrayVisibilityHandler([this](bool on) { m_tray->setWanted(on); });
+    // Notes made before the menus existed get their shortcuts now.
+    for (const auto& note : m_notes)
+        m_menus->attachShortcuts(note->window());
+}
+
+void AppController::scheduleUpdateCheck()
+{
+    if (updatecheck::isCheckDue(autoUpdateCheck(), m_prefs.dateValue(prefs::lastUpdateCheck),
+                                m_clock()))
+        m_autoCheckTimer.start();
+}
+
+void AppController::setClock(Clock clock)
+{
+    m_clock = std::move(clock);
 }
 
 void AppController::handleReopen()
@@ -113,6 +158,14 @@ NoteController* AppController::addNote(const NoteData& data)
     note->applyLevel(m_prefs.plainBool(prefs::onTop));
     note->applyTaskbarPresence(showInDock());
     note->ensureOnScreen();
+    if (m_menus)
+        m_menus->attachShortcuts(note->window());
+    // Most desktops show neither a tray nor a global menu: the top bar's
+    // right-click opens the command menu.
+    connect(note.get(), &NoteController::contextMenuRequested, this, [this](QPoint globalPos) {
+        if (m_menus)
+            m_menus->popupCommandMenu(globalPos);
+    });
     m_notes.push_back(std::move(note));
     return m_notes.back().get();
 }
@@ -406,4 +459,208 @@ void AppController::watchScreens()
     // Queued: while the signal is emitted the removed screen is still listed.
     connect(qGuiApp, &QGuiApplication::screenRemoved, this, &AppController::keepNotesOnScreen,
             Qt::QueuedConnection);
+}
+
+// --- Menu commands -----------------------------------------------------------
+
+menumodel::State AppController::menuState() const
+{
+    menumodel::State state;
+    state.visible = m_visible;
+    state.noteCount = int(m_notes.size());
+    state.onTop = onTop();
+    state.magneticEdges = magneticEdges();
+    // Absent or not an integer reads as 20, which marks "Normal (20 pt)".
+    state.gridSize = m_prefs.intValue(prefs::gridSize);
+    state.loginEnabled = autostart::isEnabled();
+    state.showInDock = showInDock();
+    state.showInMenuBar = showInMenuBar();
+    state.autoUpdateCheck = autoUpdateCheck();
+    state.usingCloud = m_store.usingICloud();
+    state.cloudName = m_store.cloudDisplayName();
+    return state;
+}
+
+void AppController::run(menumodel::Command command, int tag)
+{
+    using menumodel::Command;
+    switch (command) {
+    case Command::ShowAbout:
+        showAbout();
+        break;
+    case Command::NewNote:
+        newNote();
+        break;
+    case Command::ToggleVisible:
+        toggleVisible();
+        break;
+    case Command::BringToFront:
+        bringToFront();
+        break;
+    case Command::CollapseAll:
+        collapseAll();
+        break;
+    case Command::ExpandAll:
+        expandAll();
+        break;
+    case Command::ArrangeNotes:
+        arrangeNotes(tag);
+        break;
+    case Command::ToggleOnTop:
+        toggleOnTop();
+        break;
+    case Command::ToggleMagnet:
+        toggleMagnet();
+        break;
+    case Command::SetGrid:
+        setGrid(tag);
+        break;
+    case Command::ToggleLogin:
+        toggleLogin();
+        break;
+    case Command::ToggleDock:
+        toggleDock();
+        break;
+    case Command::ToggleMenuBar:
+        toggleMenuBar();
+        break;
+    case Command::ImportNotes:
+        importNotes();
+        break;
+    case Command::ExportAll:
+        exportAll();
+        break;
+    case Command::Reload:
+        reload();
+        break;
+    case Command::RevealFile:
+        revealFile();
+        break;
+    case Command::CheckForUpdates:
+        checkForUpdatesManual();
+        break;
+    case Command::ToggleAutoUpdate:
+        toggleAutoUpdate();
+        break;
+    case Command::Quit:
+        quit();
+        break;
+    default:
+        // Text commands are carried out by the menus on the focused note.
+        break;
+    }
+}
+
+void AppController::showAbout()
+{
+    AboutDialog::present(Brand::appVersion(),
+                         Credits{Brand::company(), Brand::hostName(), Brand::website(),
+                                 Brand::privacy(m_store.cloudDisplayName())});
+}
+
+void AppController::toggleOnTop()
+{
+    setOnTop(!onTop());
+}
+
+void AppController::toggleMagnet()
+{
+    setMagneticEdges(!magneticEdges());
+}
+
+void AppController::toggleAutoUpdate()
+{
+    setAutoUpdateCheck(!autoUpdateCheck());
+}
+
+void AppController::setGrid(int size)
+{
+    setGridSize(size);
+    // A copy: settling may not change the list, but it must not matter if it did.
+    for (NoteController* note : noteList())
+        note->snap(true);
+}
+
+void AppController::toggleDock()
+{
+    if (!menumodel::canToggleDock(showInDock(), showInMenuBar()))
+        return;
+    setShowInDock(!showInDock());
+}
+
+void AppController::toggleMenuBar()
+{
+    if (!menumodel::canToggleMenuBar(showInDock(), showInMenuBar()))
+        return;
+    setShowInMenuBar(!showInMenuBar());
+}
+
+std::optional<QString> AppController::switchLogin()
+{
+    return autostart::isEnabled() ? autostart::disable() : autostart::enable();
+}
+
+void AppController::toggleLogin()
+{
+    const std::optional<QString> error = switchLogin();
+    if (!error)
+        return;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Quillmote"),
+                    QString::fromUtf16(texts::loginFailedTitle));
+    box.setInformativeText(texts::loginFailedText(*error));
+    alerts::runActivated(box);
+}
+
+void AppController::importNotes()
+{
+    const QStringList files = importexport::chooseImportFiles(nullptr);
+    if (files.isEmpty())
+        return; // cancelled: nothing changes, nothing is saved
+    importFiles(files);
+}
+
+void AppController::importFiles(const QStringList& files)
+{
+    importexport::importNotes(files, mainVisibleFrame(),
+                              [this](const NoteData& data) { addNote(data)->snap(true); });
+    m_visible = true;
+    showAll();
+    saveNow();
+}
+
+void AppController::exportAll()
+{
+    const QString path = importexport::chooseExportFile(nullptr);
+    if (path.isEmpty())
+        return;
+    if (const std::optional<QString> error = exportAllTo(path)) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Quillmote"), *error);
+        alerts::runActivated(box);
+    }
+}
+
+std::optional<QString> AppController::exportAllTo(const QString& path) const
+{
+    QStringList texts;
+    texts.reserve(qsizetype(m_notes.size()));
+    // What each window shows now, edits not yet saved included.
+    for (const auto& note : m_notes)
+        texts.append(richtext::plainText(*note->textView()->document()));
+    return importexport::writeTextFile(path, importexport::exportText(texts));
+}
+
+void AppController::revealFile()
+{
+    saveNow();
+    reveal::showInFileManager(m_store.fileURL());
+}
+
+void AppController::checkForUpdatesManual()
+{
+    m_updateFlow->checkForUpdates(true);
+}
+
+void AppController::autoCheckForUpdates()
+{
+    m_updateFlow->checkForUpdates(false);
 }

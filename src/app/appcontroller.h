@@ -1,22 +1,32 @@
 // The owner of everything that is not one note: the store, the ordered list of
-// open notes, the save timer and the preferences. It runs the launch sequence,
-// saves a moment after each change (at once for deletions, hiding and
-// quitting) and carries out the commands over all notes.
+// open notes, the save timer, the preferences, the menus and tray icon and the
+// update check. It runs the launch sequence, saves a moment after each change
+// (at once for deletions, hiding and quitting) and carries out the commands
+// over all notes.
 #pragma once
 
 #include "commandline.h"
+#include "menumodel.h"
 #include "notecontroller.h"
 #include "notehost.h"
 #include "preferences.h"
 #include "store.h"
 
+#include <QDateTime>
 #include <QRectF>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
+
+class AppMenus;
+class MessageBoxUpdateUi;
+class SettingsUpdatePreferences;
+class Tray;
+class UpdateFlow;
 
 class AppController final : public NoteHost
 {
@@ -25,6 +35,8 @@ class AppController final : public NoteHost
 public:
     static constexpr int saveDelayMs = 600;
     static constexpr int bringToFrontDelayMs = 100;
+    static constexpr int autoCheckDelayMs = 5000;
+    using Clock = std::function<QDateTime()>;
 
     // The platform's store folders and preferences file.
     explicit AppController(QObject* parent = nullptr);
@@ -33,7 +45,8 @@ public:
     ~AppController() override;
 
     // Runs once the event loop has started: taskbar presence, menus and tray,
-    // notes, the welcome note on a first launch, then shows every note.
+    // notes, the welcome note on a first launch, shows every note, then
+    // schedules the automatic update check when one is due.
     void launch();
     // A start of the program while it runs, with no command: show the notes.
     void handleReopen();
@@ -68,6 +81,42 @@ public:
     void expandAll();
     // Tag 1 arranges from the top-right corner, any other from the top-left.
     void arrangeNotes(int tag);
+
+    // The menus' commands over all notes; tag is the row's tag (arrangement
+    // corner, grid size).
+    void run(menumodel::Command command, int tag);
+    // What the command menus show, read afresh at each opening.
+    [[nodiscard]] menumodel::State menuState() const;
+
+    // Command handlers. Those that need a dialog call a dialog-free part that
+    // the tests use directly.
+    void showAbout();
+    void toggleOnTop();
+    void toggleMagnet();
+    void toggleAutoUpdate();
+    // Stores the grid size, then settles every note (hidden ones too) on it.
+    void setGrid(int size);
+    // Refused while it would remove the last of taskbar presence and tray icon.
+    void toggleDock();
+    void toggleMenuBar();
+    // Flips the autostart entry; an alert tells of a failure.
+    void toggleLogin();
+    // The dialog-free part: the error text on failure.
+    std::optional<QString> switchLogin();
+    void importNotes();
+    // Each readable file becomes a note; the notes are then shown and saved.
+    void importFiles(const QStringList& files);
+    void exportAll();
+    // Writes the plain text of every note, in list order; the error text on failure.
+    [[nodiscard]] std::optional<QString> exportAllTo(const QString& path) const;
+    void revealFile();
+    void checkForUpdatesManual();
+    void autoCheckForUpdates();
+
+    // The automatic update check waits for its delay after launch.
+    [[nodiscard]] bool isAutoCheckScheduled() const { return m_autoCheckTimer.isActive(); }
+    // The time the launch compares with the last update check; tests fix it.
+    void setClock(Clock clock);
 
     // Preferences, read at each use with their own defaults.
     void setGridSize(qint64 points);
@@ -105,6 +154,8 @@ private:
     void detach(std::unique_ptr<NoteController> note);
     void keepNotesOnScreen();
     void watchScreens();
+    void buildMenusAndTray();
+    void scheduleUpdateCheck();
 
     Store m_store;
     std::vector<std::unique_ptr<NoteController>> m_notes;
@@ -112,4 +163,13 @@ private:
     QTimer m_saveTimer;
     Preferences m_prefs;
     std::function<void(bool)> m_trayVisibility;
+    Clock m_clock;
+    // Children of this object; made at launch.
+    AppMenus* m_menus = nullptr;
+    Tray* m_tray = nullptr;
+    // The flow refers to the two before it, so it goes first.
+    std::unique_ptr<SettingsUpdatePreferences> m_updatePrefs;
+    std::unique_ptr<MessageBoxUpdateUi> m_updateUi;
+    std::unique_ptr<UpdateFlow> m_updateFlow;
+    QTimer m_autoCheckTimer;
 };

@@ -1,6 +1,7 @@
 // Quillmote's entry point: parse the command line, hand it to a running
 // instance if there is one, else become the instance and run the notes.
 #include "appcontroller.h"
+#include "appmenus.h"
 #include "commandline.h"
 #include "displayserver.h"
 #include "singleinstance.h"
@@ -73,6 +74,7 @@ int main(int argc, char* argv[])
 
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(appmenus::programIcon());
 
     InstanceServer server;
     if (!server.listen())
