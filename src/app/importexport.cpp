@@ -109,6 +109,17 @@ public:
     }
 };
 
+// The notes may skip the taskbar and lie behind other programs: the dialog comes
+// to the front, application-modal.
+int runActivated(QFileDialog& dialog)
+{
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
+    return dialog.exec();
+}
+
 QString documentsFolder()
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -126,8 +137,7 @@ QStringList chooseImportFiles(QWidget* parent)
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilter(QStringLiteral("Text and rich text (*.txt *.text *.md *.rtf *.rtfd)"));
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Import"));
-    dialog.setWindowModality(Qt::ApplicationModal);
-    if (dialog.exec() != QDialog::Accepted)
+    if (runActivated(dialog) != QDialog::Accepted)
         return {};
     return dialog.selectedFiles();
 }
@@ -140,8 +150,7 @@ QString chooseExportFile(QWidget* parent)
     dialog.setNameFilter(QStringLiteral("Plain text (*.txt)"));
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     dialog.selectFile(QString::fromUtf16(texts::exportFileName));
-    dialog.setWindowModality(Qt::ApplicationModal);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (runActivated(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
 }
