@@ -32,6 +32,22 @@ using menumodel::Row;
 
 namespace {
 
+bool isSetting(Command command)
+{
+    switch (command) {
+    case Command::ToggleOnTop:
+    case Command::ToggleMagnet:
+    case Command::SetGrid:
+    case Command::ToggleLogin:
+    case Command::ToggleDock:
+    case Command::ToggleMenuBar:
+    case Command::ToggleAutoUpdate:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QIcon drawnIcon()
 {
     QIcon icon;
@@ -148,7 +164,8 @@ void fill(QMenu* menu, const std::vector<Row>& rows, const Handler& handler)
         case Row::Kind::Item: {
             QAction* action = menu->addAction(row.title);
             action->setEnabled(row.enabled);
-            if (row.checked) {
+            // Only settings show a check box; a plain command's "off" state draws nothing.
+            if (row.checked && (*row.checked || isSetting(row.command))) {
                 action->setCheckable(true);
                 action->setChecked(*row.checked);
             }
