@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <optional>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr int noteCount = 200;
@@ -63,6 +65,22 @@ std::optional<double> pssMiB(qint64 pid)
             return line.mid(4).trimmed().split(' ').first().toDouble() / 1024.0;
     }
     return std::nullopt;
+}
+
+// User and system CPU time the process has used so far: less sensitive than the
+// wall-clock figure to other work on the machine.
+std::optional<double> cpuMs(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray line = stat.readAll();
+    // The command name may hold spaces; the fields counted here follow its ')'.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return std::nullopt;
+    const double ticks = fields.at(11).toDouble() + fields.at(12).toDouble();
+    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
 } // namespace
@@ -138,6 +156,7 @@ int main(int argc, char* argv[])
         QThread::msleep(40); // each poll is a process: leave the CPU to the program
     }
     const std::optional<double> pss = pssMiB(pid);
+    const std::optional<double> cpu = cpuMs(pid);
 
     program.terminate();
     program.waitForFinished(10000);
@@ -151,6 +170,8 @@ int main(int argc, char* argv[])
     }
     std::printf("start-up, %d notes: all windows mapped after %lld ms (target < 1200 ms)\n",
                 noteCount, static_cast<long long>(elapsed));
+    if (cpu)
+        std::printf("CPU time of the program until then: %.0f ms\n", *cpu);
     if (pss)
         std::printf("PSS then: %.1f MiB (target < 150 MiB)\n", *pss);
     return 0;

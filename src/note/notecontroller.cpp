@@ -81,13 +81,21 @@ QColor black(double alpha)
     return c;
 }
 
-QFont barFont(QFont::Weight weight)
+QFont makeBarFont(QFont::Weight weight)
 {
     // Sizes in the top bar are in the same units as its 30-pixel height.
     QFont f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     f.setPixelSize(12);
     f.setWeight(weight);
     return f;
+}
+
+// Resolved once for all notes: a start-up builds hundreds of top bars.
+const QFont& barFont(QFont::Weight weight)
+{
+    static const QFont medium = makeBarFont(QFont::Medium);
+    static const QFont demiBold = makeBarFont(QFont::DemiBold);
+    return weight == QFont::DemiBold ? demiBold : medium;
 }
 
 } // namespace
@@ -123,7 +131,6 @@ NoteController::NoteController(const NoteData& data, NoteHost* app)
     const double w = std::isnan(m_data.w) ? minW : std::max(m_data.w, minW);
     buildWindow(QRectF(m_data.x, m_data.y, w, m_data.h));
     loadContent();
-    applyColor();
     applyTranslucency();
     updateSizeLabel();
     if (m_data.collapsed == true)
@@ -182,6 +189,9 @@ void NoteController::buildWindow(const QRectF& designFrame)
 
     m_header = new HeaderView;
     m_header->setFixedHeight(int(headerH));
+    // Coloured before the bar and the content exist, so that the palettes are
+    // not handed down to every child once more.
+    applyColor();
     QPointer<NoteController> self(this);
     m_header->onDoubleClick = [self] {
         if (self)
@@ -298,6 +308,11 @@ void NoteController::loadContent()
     // The widget's font is the document's default, used by runs without one.
     m_textView->setFont(font);
 
+    // Until the view is shown it has no width of its own, and the text would be
+    // laid out at a makeshift one only to be laid out again when it is. A page
+    // of no size keeps the layout from running; showing the view sets the page.
+    document->setPageSize(QSizeF(0, 0));
+
     bool loaded = false;
     if (m_data.rtfd)
         loaded = richtext::loadFlatRtfd(*m_data.rtfd, *document);
@@ -388,7 +403,12 @@ void NoteController::applyColor()
 
 void NoteController::applyTranslucency()
 {
-    m_window->setWindowOpacity(m_data.translucent == true ? 0.78 : 1.0);
+    const double opacity = m_data.translucent == true ? 0.78 : 1.0;
+    // A window that was always opaque keeps no opacity of its own: the window
+    // system is not told about one.
+    if (opacity == 1.0 && !m_window->testAttribute(Qt::WA_WState_WindowOpacitySet))
+        return;
+    m_window->setWindowOpacity(opacity);
 }
 
 void NoteController::pickColor(qint64 index)
@@ -554,6 +574,12 @@ void NoteController::setWindowFlagsKeepingState(Qt::WindowFlags flags)
 {
     if (flags == m_window->windowFlags())
         return;
+    if (!m_window->testAttribute(Qt::WA_WState_Created)) {
+        // Not yet made in the window system, which reads the flags when it is:
+        // no re-parenting (and handing fonts and palettes down the tree again).
+        m_window->overrideWindowFlags(flags);
+        return;
+    }
     finishPresentation();
     // Changing the flags of a shown window hides it; show it again where it was.
     const bool visible = m_window->isVisible();

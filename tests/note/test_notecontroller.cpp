@@ -20,11 +20,14 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextImageFormat>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <algorithm>
@@ -242,6 +245,21 @@ private Q_SLOTS:
         QCOMPARE(note.header()->palette().color(QPalette::Window),
                  Palette::headerShade(Palette::colors().last()));
         QCOMPARE(note.data().colorIndex, 99);
+    }
+
+    // The text is laid out once the window is shown, at the width of the view,
+    // and the scroller appears for text longer than the note.
+    void layoutWhenShown()
+    {
+        NoteController note(record({100, 100, 240, 220}, u"line\n"_qs.repeated(30)), nullptr);
+        QCOMPARE(note.textView()->document()->firstBlock().layout()->lineCount(), 0);
+        note.window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(note.window()));
+        const QTextEdit& view = *note.textView();
+        QCOMPARE(view.document()->pageSize().width(), double(view.viewport()->width()));
+        QVERIFY(view.document()->size().height() > view.viewport()->height());
+        QVERIFY(view.verticalScrollBar()->isVisible());
+        QVERIFY(view.document()->lastBlock().layout()->lineCount() > 0);
     }
 
     void translucency_data()
