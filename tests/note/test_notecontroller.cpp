@@ -260,6 +260,13 @@ private Q_SLOTS:
         QVERIFY(view.document()->size().height() > view.viewport()->height());
         QVERIFY(view.verticalScrollBar()->isVisible());
         QVERIFY(view.document()->lastBlock().layout()->lineCount() > 0);
+
+        // The note's colour fills the body, its shade the top bar.
+        const QImage shown = note.window()->grab().toImage();
+        const QColor color = Palette::color(note.data().colorIndex);
+        QCOMPARE(shown.pixel(3, shown.height() - 3), color.rgb());
+        QCOMPARE(shown.pixel(3, 200), color.rgb());
+        QCOMPARE(shown.pixel(shown.width() / 2, 3), Palette::headerShade(color).rgb());
     }
 
     void translucency_data()
