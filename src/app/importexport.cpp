@@ -1,5 +1,7 @@
 #include "importexport.h"
 
+#include "atomicfile.h"
+
 #include "placement.h"
 #include "richtext.h"
 #include "texts.h"
@@ -7,7 +9,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextDocument>
 
@@ -27,18 +28,7 @@ QString exportText(const QStringList& noteTexts)
 
 std::optional<QString> writeTextFile(const QString& path, const QString& text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error;
-    }
-    if (!file.commit())
-        return file.errorString();
-    return std::nullopt;
+    return atomicfile::write(path, text.toUtf8());
 }
 
 std::optional<NoteData> readNote(const QString& path, const QRectF& frame)

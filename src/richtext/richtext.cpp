@@ -1,5 +1,7 @@
 #include "richtext.h"
 
+#include "atomicfile.h"
+
 #include "attachments.h"
 #include "flatrtfd.h"
 #include "plaintextfile.h"
@@ -10,7 +12,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -107,13 +108,12 @@ bool writeRtfdPackage(const QTextDocument& document, const QString& path, QStrin
 bool writeRtfFile(const QTextDocument& document, const QString& path, QString* error)
 {
     const rtf::Written written = rtf::write(document, rtf::Pictures::Embedded);
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(written.rtf) == written.rtf.size() &&
-        file.commit())
+    const std::optional<QString> failure = atomicfile::write(path, written.rtf);
+    if (!failure)
         return true;
     if (error) {
         *error = QCoreApplication::translate("richtext", "The document “%1” could not be saved: %2")
-                     .arg(QFileInfo(path).fileName(), file.errorString());
+                     .arg(QFileInfo(path).fileName(), *failure);
     }
     return false;
 }

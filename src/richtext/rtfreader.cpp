@@ -21,6 +21,18 @@
 namespace rtf {
 namespace {
 
+// The value of one hexadecimal digit, or -1.
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 // Deeper groups than this are read as if they held nothing.
 constexpr int kMaxDepth = 1000;
 // RTF control words have at most 32 letters; longer ones are read whole but unknown.
@@ -694,14 +706,7 @@ void Reader::controlSymbol(char c)
         int v = 0;
         int digits = 0;
         while (digits < 2 && m_pos < m_size) {
-            const char h = m_data[m_pos];
-            int d = -1;
-            if (h >= '0' && h <= '9')
-                d = h - '0';
-            else if (h >= 'a' && h <= 'f')
-                d = h - 'a' + 10;
-            else if (h >= 'A' && h <= 'F')
-                d = h - 'A' + 10;
+            const int d = hexDigit(m_data[m_pos]);
             if (d < 0)
                 break;
             v = v * 16 + d;
@@ -854,13 +859,7 @@ void Reader::textByte(unsigned char b)
         return;
     case Dest::Pict: {
         Picture& p = m_pictures[static_cast<std::size_t>(g.pict)];
-        int d = -1;
-        if (b >= '0' && b <= '9')
-            d = b - '0';
-        else if (b >= 'a' && b <= 'f')
-            d = b - 'a' + 10;
-        else if (b >= 'A' && b <= 'F')
-            d = b - 'A' + 10;
+        const int d = hexDigit(static_cast<char>(b));
         if (d < 0)
             return;
         if (p.high < 0) {
