@@ -10,8 +10,8 @@
 
 struct StoreFolders
 {
-    QString cloud;  // its existence decides; "" for none
-    QString local;  // the fall-back
+    QString cloud; // its existence decides; "" for none
+    QString local; // the fall-back
     QString cloudDisplayName;
 };
 
