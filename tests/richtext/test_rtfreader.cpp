@@ -1,3 +1,4 @@
+#include "documenttext.h"
 #include "rtf.h"
 
 #include <QBuffer>
@@ -14,17 +15,6 @@
 namespace {
 
 // Blocks joined by '\n', U+2028 and U+FFFC kept.
-QString textOf(const QTextDocument& document)
-{
-    QString text;
-    for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
-        if (b != document.begin())
-            text.append(QLatin1Char('\n'));
-        text.append(b.text());
-    }
-    return text;
-}
-
 QString readText(const QByteArray& rtf)
 {
     QTextDocument document;
@@ -52,18 +42,6 @@ QByteArray pngBytes(int width, int height, QColor color)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return buffer.data();
-}
-
-std::vector<QTextImageFormat> images(const QTextDocument& document)
-{
-    std::vector<QTextImageFormat> found;
-    for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            if (it.fragment().charFormat().isImageFormat())
-                found.push_back(it.fragment().charFormat().toImageFormat());
-        }
-    }
-    return found;
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "documenttext.h"
 #include "rtf.h"
 
 #include <QBuffer>
@@ -23,29 +24,6 @@ QByteArray imageBytes(int width, int height, QColor color, const char* format)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
     return buffer.data();
-}
-
-std::vector<QTextImageFormat> images(const QTextDocument& document)
-{
-    std::vector<QTextImageFormat> found;
-    for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            if (it.fragment().charFormat().isImageFormat())
-                found.push_back(it.fragment().charFormat().toImageFormat());
-        }
-    }
-    return found;
-}
-
-QString textOf(const QTextDocument& document)
-{
-    QString text;
-    for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
-        if (b != document.begin())
-            text.append(QLatin1Char('\n'));
-        text.append(b.text());
-    }
-    return text;
 }
 
 QTextCharFormat baseFormat()
