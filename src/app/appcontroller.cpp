@@ -244,7 +244,12 @@ void AppController::saveNow()
     records.reserve(m_notes.size());
     for (const auto& note : m_notes)
         records.push_back(note->snapshot());
-    m_store.save(records);
+    onSaveFinished(m_store.save(records));
+}
+
+void AppController::onSaveFinished(const SaveResult& result)
+{
+    Q_UNUSED(result)
     Q_EMIT notesSaved();
 }
 

@@ -67,6 +67,8 @@ public:
     // Adds a note made elsewhere (imports); not shown here.
     NoteController* addNote(const NoteData& data);
     void saveNow();
+    // Every write's outcome arrives here, whoever made the write.
+    void onSaveFinished(const SaveResult& result);
     // Closes every note and loads the file again; unsaved changes are dropped.
     void reload();
     // Saves, then asks the application to end (quitRequested).

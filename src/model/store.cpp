@@ -1,27 +1,57 @@
 #include "store.h"
 
+#include "safefile.h"
 #include "storejson.h"
 #include "storepaths.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 
-#include <unistd.h>
+#include <mutex>
 
 namespace {
 
-// Only one process owns the store, so the lock is normally free at once; it
-// exists for other tools (sync agents, scripts) that honour it.
-constexpr int lockTimeoutMs = 2000;
+// The owner lock keeps other Quillmotes of this host away, so this lock only
+// matters to other tools (sync agents, scripts) that honour it. One held by
+// another computer in a synced folder, or a folder of that name, may never go:
+// it gets one short wait, and after that none.
+constexpr int lockWaitMs = 250;
 
-QString lockPath(const QString& fileURL)
+QString tr(const char* text)
 {
-    return fileURL + QStringLiteral(".lock");
+    return QCoreApplication::translate("Store", text);
 }
+
+} // namespace
+
+struct Store::Shared
+{
+    std::mutex mutex;
+    // The file at fileURL could not be copied whole: it must not be replaced
+    // until it has been.
+    bool backupPending = false;
+    bool lockIgnored = false;
+};
+
+namespace {
+
+// Holds "notes.json.lock" for a read or a write when it can be had soon.
+class StoreLock
+{
+public:
+    StoreLock(const QString& path, bool& ignored)
+        : m_lock(path)
+    {
+        if (!m_lock.tryLock(ignored ? 0 : lockWaitMs))
+            ignored = true;
+    }
+
+private:
+    QLockFile m_lock;
+};
 
 } // namespace
 
@@ -32,13 +62,14 @@ Store::Store()
 
 Store::Store(const StoreFolders& folders)
     : m_cloudDisplayName(folders.cloudDisplayName)
+    , m_shared(std::make_shared<Shared>())
 {
     // Only a folder counts: a file of that name would leave no place to save.
     m_usingICloud = !folders.cloud.isEmpty() && QFileInfo(folders.cloud).isDir();
     const QString root = m_usingICloud ? folders.cloud : folders.local;
     const QString folder = QDir::cleanPath(root + u'/' + QLatin1StringView(storepaths::folderName));
-    // A failure shows later as an empty load and saves that write nothing.
-    QDir().mkpath(folder);
+    // A failure shows later as failed saves, which the user is told of.
+    safefile::makePrivateFolder(folder);
     m_fileURL = folder + QStringLiteral("/notes.json");
 }
 
@@ -47,55 +78,123 @@ QString Store::folder() const
     return QFileInfo(m_fileURL).path();
 }
 
-std::vector<NoteData> Store::load() const
+QString Store::lockFilePath() const
 {
-    QByteArray bytes;
-    {
-        // Read even without the lock: a save replaces the file by a rename, so
-        // the bytes are always one whole version of it.
-        QLockFile lock(lockPath(m_fileURL));
-        (void)lock.tryLock(lockTimeoutMs);
-        QFile file(m_fileURL);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return {};
-    }
-
-    if (auto decoded = storejson::decode(bytes))
-        return std::move(decoded->notes);
-
-    const QString stamp = QString::number(QDateTime::currentSecsSinceEpoch());
-    QFile backup(folder() + QStringLiteral("/notes-backup-") + stamp + QStringLiteral(".json"));
-    if (backup.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        backup.write(bytes);
-    return {};
+    return m_fileURL + QStringLiteral(".lock");
 }
 
-void Store::save(const std::vector<NoteData>& notes) const
+QString Store::freeName(const QString& stem, const QString& suffix) const
+{
+    const QString base =
+        folder() + u'/' + stem + QString::number(QDateTime::currentSecsSinceEpoch());
+    QString name = base + suffix;
+    for (int n = 2; n < 1000 && safefile::kindOf(name) != safefile::Kind::Missing; ++n)
+        name = base + u'-' + QString::number(n) + suffix;
+    return name;
+}
+
+std::optional<QString> Store::backUp(const QByteArray& bytes) const
+{
+    return safefile::writeVerifiedCopy(
+        freeName(QStringLiteral("notes-backup-"), QStringLiteral(".json")), bytes);
+}
+
+LoadResult Store::read() const
+{
+    const std::scoped_lock guard(m_shared->mutex);
+    // Read even without the lock: a save replaces the file by a rename, so
+    // the bytes are always one whole version of it.
+    const StoreLock lock(lockFilePath(), m_shared->lockIgnored);
+    const QString name = QFileInfo(m_fileURL).fileName();
+
+    LoadResult result;
+    if (safefile::kindOf(m_fileURL) == safefile::Kind::NotRegular) {
+        // Never opened: a FIFO would block, a device would never end.
+        result.state = LoadResult::State::Unreadable;
+        const QString aside = freeName(QStringLiteral("notes-unreadable-"), QString());
+        if (const auto error = safefile::moveAside(m_fileURL, aside)) {
+            result.message = tr("%1 is not a regular file and could not be moved aside (%2). "
+                                "It is left as it is, and the notes cannot be saved until it "
+                                "is removed.")
+                                 .arg(name, *error);
+        } else {
+            result.message = tr("%1 was not a regular file; it was moved to %2.")
+                                 .arg(name, QFileInfo(aside).fileName());
+        }
+        return result;
+    }
+
+    const safefile::ReadResult bytes = safefile::readRegularFile(m_fileURL, maxFileBytes);
+    if (bytes.missing)
+        return result;
+    if (!bytes.bytes) {
+        // What could not be read cannot be backed up: keep it from being replaced.
+        m_shared->backupPending = true;
+        result.state = LoadResult::State::Unreadable;
+        result.message =
+            tr("%1 could not be read (%2); it is kept as it is.").arg(name, bytes.error);
+        return result;
+    }
+    if (auto decoded = storejson::decode(*bytes.bytes)) {
+        m_shared->backupPending = false;
+        result.state = LoadResult::State::Read;
+        result.notes = std::move(decoded->notes);
+        return result;
+    }
+
+    result.state = LoadResult::State::Unreadable;
+    if (const auto error = backUp(*bytes.bytes)) {
+        m_shared->backupPending = true;
+        result.message = tr("%1 could not be read, and no whole copy of it could be made (%2). "
+                            "It is kept as it is until one can be made.")
+                             .arg(name, *error);
+    } else {
+        m_shared->backupPending = false;
+        result.message = tr("%1 could not be read; a copy of it was kept beside it.").arg(name);
+    }
+    return result;
+}
+
+std::vector<NoteData> Store::load() const
+{
+    return read().notes;
+}
+
+SaveResult Store::writeBytes(const QByteArray& json) const
+{
+    const std::scoped_lock guard(m_shared->mutex);
+    // Written even when the lock can't be had: the rename keeps the file whole
+    // either way, and notes in memory must reach the disk.
+    const StoreLock lock(lockFilePath(), m_shared->lockIgnored);
+    const QString name = QFileInfo(m_fileURL).fileName();
+
+    if (m_shared->backupPending) {
+        const safefile::ReadResult old = safefile::readRegularFile(m_fileURL, maxFileBytes);
+        if (old.bytes) {
+            if (const auto error = backUp(*old.bytes))
+                return {false, tr("The unreadable %1 cannot be copied whole before it is replaced "
+                                  "(%2).")
+                                   .arg(name, *error)};
+        } else if (!old.missing) {
+            return {false,
+                    tr("%1 cannot be read (%2), so it is not written over.").arg(name, old.error)};
+        }
+        m_shared->backupPending = false;
+    }
+
+    // A removed store folder is made again, but only inside a folder that is
+    // still there (an unmounted cloud folder is not recreated locally).
+    if (QFileInfo(QFileInfo(folder()).path()).isDir())
+        safefile::makePrivateFolder(folder());
+    if (const auto error = safefile::replace(m_fileURL, json))
+        return {false, *error};
+    return {true, QString()};
+}
+
+SaveResult Store::save(const std::vector<NoteData>& notes) const
 {
     const auto bytes = storejson::encode(StoreFile{1, notes});
     if (!bytes)
-        return;
-
-    // Written even when the lock can't be had: the rename keeps the file whole
-    // either way, and notes in memory must reach the disk.
-    QLockFile lock(lockPath(m_fileURL));
-    (void)lock.tryLock(lockTimeoutMs);
-    QSaveFile file(m_fileURL);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    if (file.write(*bytes) != bytes->size() || !file.flush()) {
-        file.cancelWriting();
-        return;
-    }
-    // The bytes reach the disk before the rename does: after a power cut the
-    // file is the old or the new one, never an empty or torn one. (QSaveFile
-    // in Qt 6.4 renames without syncing.)
-    if (::fsync(file.handle()) != 0) {
-        file.cancelWriting();
-        return;
-    }
-    file.commit();
+        return {false, tr("The notes could not be encoded: a note has a value JSON cannot hold.")};
+    return writeBytes(*bytes);
 }

@@ -1,12 +1,37 @@
 // Where the notes are kept, and moving the whole list between memory and
-// "notes.json". Never reports a failure: see load() and save().
+// "notes.json". Every outcome is reported: a note once typed is never written
+// over by an unreadable file's emptiness, nor lost in a silent failed save.
 #pragma once
 
 #include "notedata.h"
 
+#include <QByteArray>
 #include <QString>
 
+#include <memory>
+#include <optional>
 #include <vector>
+
+// The outcome of one write of the store file; error is for people.
+struct SaveResult
+{
+    bool ok = false;
+    QString error;
+};
+
+struct LoadResult
+{
+    enum class State
+    {
+        Missing,    // no file yet: a first start, or the file was removed
+        Read,       // the notes are those of the file
+        Unreadable, // not JSON of ours, not a regular file, or not readable
+    };
+    State state = State::Missing;
+    std::vector<NoteData> notes;
+    // For Unreadable: what was wrong and where its content is kept, for people.
+    QString message;
+};
 
 struct StoreFolders
 {
@@ -28,14 +53,34 @@ public:
     // Shown in the storage line: the cloud folder's name ("Nextcloud", ...).
     [[nodiscard]] QString cloudDisplayName() const { return m_cloudDisplayName; }
 
-    // The notes in file order; empty when there is no readable file. An
-    // undecodable file is first copied byte for byte to "notes-backup-<seconds>.json".
+    // Larger files are not read: far above any real store, below what a
+    // device such as /dev/zero would make us allocate.
+    static constexpr qint64 maxFileBytes = qint64(2) << 30;
+
+    // The notes in file order. An undecodable file is first copied whole to
+    // "notes-backup-<seconds>.json" (checked after writing); while no whole copy
+    // can be made, writes refuse to replace it. A file that is not a regular
+    // file is moved aside to "notes-unreadable-<seconds>" where the folder allows.
+    [[nodiscard]] LoadResult read() const;
+    // read()'s notes.
     [[nodiscard]] std::vector<NoteData> load() const;
-    // Replaces the file atomically, under the lock; a failure leaves the old file whole.
-    void save(const std::vector<NoteData>& notes) const;
+    // The one writing path: replaces the file atomically (synced, renamed),
+    // keeping its mode, 0600 for a new one. A failure leaves the old file whole.
+    [[nodiscard]] SaveResult writeBytes(const QByteArray& json) const;
+    // Encodes and writes.
+    [[nodiscard]] SaveResult save(const std::vector<NoteData>& notes) const;
+
+    // "notes.json.lock", honoured by other tools too.
+    [[nodiscard]] QString lockFilePath() const;
 
 private:
+    struct Shared;
+    [[nodiscard]] std::optional<QString> backUp(const QByteArray& bytes) const;
+    [[nodiscard]] QString freeName(const QString& stem, const QString& suffix) const;
+
     QString m_fileURL;
     bool m_usingICloud = false;
     QString m_cloudDisplayName;
+    // Shared by copies: what one copy learnt about the file holds for all.
+    std::shared_ptr<Shared> m_shared;
 };

@@ -18,7 +18,10 @@ int main(int argc, char** argv)
     const std::vector<NoteData> lists[] = {storefixtures::notes(300, 3, 1 << 20, 1),
                                            storefixtures::notes(500, 2, 1 << 20, 2)};
     for (unsigned long i = 0;; ++i) {
-        store.save(lists[i % 2]);
+        if (const SaveResult result = store.save(lists[i % 2]); !result.ok) {
+            std::fprintf(stderr, "%s\n", qPrintable(result.error));
+            return 1;
+        }
         std::printf("saved\n");
         std::fflush(stdout);
     }

@@ -11,8 +11,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
+
 #include <csignal>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #ifdef Q_OS_LINUX
 #include <linux/fs.h>
@@ -115,6 +119,8 @@ private:
 
 } // namespace
 
+Q_DECLARE_METATYPE(LoadResult::State)
+
 class TestStore final : public QObject
 {
     Q_OBJECT
@@ -128,7 +134,12 @@ private Q_SLOTS:
     void saveThenLoad();
     void undecodableFileIsBackedUp_data();
     void undecodableFileIsBackedUp();
-    void unreadableFileGivesEmptyList();
+    void hostileFiles_data();
+    void hostileFiles();
+    void wholeBackupOrNoReplace();
+    void modes_data();
+    void modes();
+    void foreignLockDoesNotStallSaves();
     void failedEncodeKeepsOldFile();
     void unusableFolder();
     void readOnlyFolder();
@@ -218,13 +229,13 @@ void TestStore::saveThenLoad()
 {
     const Store store = localStore();
     const std::vector<NoteData> notes = sampleNotes();
-    store.save(notes);
+    QVERIFY(store.save(notes).ok);
     QVERIFY(store.load() == notes);
 
     // Nothing but the store file is left behind (no temporary file, no lock).
     QCOMPARE(entries(store.folder()), QStringList{u"notes.json"_s});
 
-    store.save({});
+    QVERIFY(store.save({}).ok);
     QVERIFY(store.load().empty());
     const auto file = storejson::decode(readAll(store.fileURL()));
     QVERIFY(file.has_value());
@@ -266,38 +277,254 @@ void TestStore::undecodableFileIsBackedUp()
     // The unreadable file itself stays as it was until the next save.
     QCOMPARE(readAll(store.fileURL()), bytes);
 
-    store.save(sampleNotes());
+    QVERIFY(store.save(sampleNotes()).ok);
     QVERIFY(store.load() == sampleNotes());
 }
 
-void TestStore::unreadableFileGivesEmptyList()
+// What stands at notes.json before the program starts.
+enum class Hostile
+{
+    Folder,
+    Fifo,
+    DeviceLink,
+    DeviceLinkInLockedFolder,
+    DanglingLink,
+    LinkToRegularFile,
+    OverSizeCap,
+};
+
+Q_DECLARE_METATYPE(Hostile)
+
+void TestStore::hostileFiles_data()
+{
+    QTest::addColumn<Hostile>("hostile");
+    QTest::addColumn<LoadResult::State>("state");
+    QTest::addColumn<QString>("told");      // in the load message, "" for none
+    QTest::addColumn<bool>("movedAside");   // the thing itself, untouched, beside the file
+    QTest::addColumn<bool>("saves");        // a save then succeeds
+    QTest::addColumn<QString>("saveError"); // else the save says this
+
+    using S = LoadResult::State;
+    QTest::newRow("a folder") << Hostile::Folder << S::Unreadable << u"moved to notes-unreadable-"_s
+                              << true << true << QString();
+    QTest::newRow("a FIFO") << Hostile::Fifo << S::Unreadable << u"not a regular file"_s << true
+                            << true << QString();
+    QTest::newRow("a link to a device")
+        << Hostile::DeviceLink << S::Unreadable << u"moved to"_s << true << true << QString();
+    QTest::newRow("a link to a device, folder read-only")
+        << Hostile::DeviceLinkInLockedFolder << S::Unreadable << u"left as it is"_s << false
+        << false << u"not a regular file"_s;
+    QTest::newRow("a dangling link")
+        << Hostile::DanglingLink << S::Unreadable << u"moved to"_s << true << true << QString();
+    QTest::newRow("a link to a regular file")
+        << Hostile::LinkToRegularFile << S::Read << QString() << false << true << QString();
+    QTest::newRow("a file over the size cap")
+        << Hostile::OverSizeCap << S::Unreadable << u"too large"_s << false << false
+        << u"not written over"_s;
+}
+
+void TestStore::hostileFiles()
+{
+    QFETCH(Hostile, hostile);
+    QFETCH(LoadResult::State, state);
+    QFETCH(QString, told);
+    QFETCH(bool, movedAside);
+    QFETCH(bool, saves);
+    QFETCH(QString, saveError);
+
+    const Store store = localStore();
+    const QByteArray file = QFile::encodeName(store.fileURL());
+    const QString target = path(u"elsewhere.json"_s);
+    switch (hostile) {
+    case Hostile::Folder:
+        QVERIFY(QDir().mkpath(store.fileURL()));
+        writeAll(store.fileURL() + u"/inside.txt"_s, "kept");
+        break;
+    case Hostile::Fifo:
+        QCOMPARE(::mkfifo(file.constData(), 0600), 0);
+        break;
+    case Hostile::DeviceLink:
+    case Hostile::DeviceLinkInLockedFolder:
+        QVERIFY(QFile::link(u"/dev/zero"_s, store.fileURL()));
+        break;
+    case Hostile::DanglingLink:
+        QVERIFY(QFile::link(path(u"nothing"_s), store.fileURL()));
+        break;
+    case Hostile::LinkToRegularFile:
+        writeAll(target, *storejson::encode(StoreFile{1, sampleNotes()}));
+        QVERIFY(QFile::link(target, store.fileURL()));
+        break;
+    case Hostile::OverSizeCap:
+        writeAll(store.fileURL(), "{");
+        QCOMPARE(::truncate(file.constData(), Store::maxFileBytes + 1), 0); // sparse
+        break;
+    }
+    const bool wasLink = QFileInfo(store.fileURL()).isSymLink();
+    const bool wasFolder = QFileInfo(store.fileURL()).isDir();
+    const qint64 oldSize = QFileInfo(store.fileURL()).size();
+    std::optional<FolderWriteBlock> block;
+    if (hostile == Hostile::DeviceLinkInLockedFolder) {
+        block.emplace(store.folder());
+        if (!block->active())
+            QSKIP("this file system can't refuse writes to root");
+    }
+
+    const LoadResult loaded = store.read();
+    QCOMPARE(loaded.state, state);
+    if (state == LoadResult::State::Read)
+        QVERIFY(loaded.notes == sampleNotes());
+    else
+        QVERIFY(loaded.notes.empty());
+    QVERIFY2(told.isEmpty() ? loaded.message.isEmpty() : loaded.message.contains(told),
+             qPrintable(loaded.message));
+
+    const QStringList aside =
+        QDir(store.folder()).entryList({u"notes-unreadable-*"_s}, QDir::AllEntries | QDir::System);
+    QCOMPARE(aside.size(), movedAside ? 1 : 0);
+    if (movedAside) {
+        const QFileInfo moved(store.folder() + u'/' + aside.front());
+        QCOMPARE(moved.isSymLink(), wasLink);
+        QCOMPARE(moved.isDir(), wasFolder);
+        if (hostile == Hostile::Folder)
+            QCOMPARE(readAll(moved.filePath() + u"/inside.txt"_s), QByteArray("kept"));
+    }
+
+    const SaveResult saved = store.save({sampleNotes().front()});
+    QCOMPARE(saved.ok, saves);
+    QVERIFY2(saved.ok || saved.error.contains(saveError), qPrintable(saved.error));
+    block.reset();
+    if (saves) {
+        QVERIFY(store.load() == std::vector<NoteData>{sampleNotes().front()});
+        // A link to a regular file stays a link; its target has the notes.
+        QCOMPARE(QFileInfo(store.fileURL()).isSymLink(), hostile == Hostile::LinkToRegularFile);
+    } else {
+        QCOMPARE(QFileInfo(store.fileURL()).isSymLink(), wasLink);
+        QCOMPARE(QFileInfo(store.fileURL()).size(), oldSize);
+    }
+}
+
+// An unreadable file is replaced only once a whole copy of it exists: here the
+// disk is too full for the copy until it is made larger.
+void TestStore::wholeBackupOrNoReplace()
+{
+    if (::geteuid() != 0)
+        QSKIP("mounting a small file system needs root");
+    const QString mountPoint = path(u"small"_s);
+    QVERIFY(QDir().mkpath(mountPoint));
+    const auto mountTmpfs = [&](const char* options) {
+        return QProcess::execute(
+            u"mount"_s,
+            {u"-t"_s, u"tmpfs"_s, u"-o"_s, QString::fromLatin1(options), u"tmpfs"_s, mountPoint});
+    };
+    if (mountTmpfs("size=800k") != 0)
+        QSKIP("mounting a tmpfs is not allowed here");
+    const auto unmount = qScopeGuard([&] { QProcess::execute(u"umount"_s, {mountPoint}); });
+
+    const Store store(StoreFolders{QString(), mountPoint, QString()});
+    QByteArray unreadable(512 * 1024, 'x');
+    unreadable.prepend("{\"notes\": [");
+    writeAll(store.fileURL(), unreadable);
+
+    const LoadResult loaded = store.read();
+    QCOMPARE(loaded.state, LoadResult::State::Unreadable);
+    QVERIFY2(loaded.message.contains(u"no whole copy"_s), qPrintable(loaded.message));
+    // No short copy is left behind, under any name.
+    QCOMPARE(entries(store.folder()), QStringList{u"notes.json"_s});
+
+    const SaveResult refused = store.save(sampleNotes());
+    QVERIFY(!refused.ok);
+    QVERIFY2(refused.error.contains(u"copied whole"_s), qPrintable(refused.error));
+    QCOMPARE(readAll(store.fileURL()), unreadable);
+
+    QCOMPARE(mountTmpfs("remount,size=4m"), 0);
+    QVERIFY(store.save(sampleNotes()).ok);
+    QVERIFY(store.load() == sampleNotes());
+    const QStringList backups = QDir(store.folder()).entryList({u"notes-backup-*.json"_s});
+    QCOMPARE(backups.size(), 1);
+    QCOMPARE(readAll(store.folder() + u'/' + backups.front()), unreadable);
+}
+
+void TestStore::modes_data()
+{
+    QTest::addColumn<int>("existing"); // -1: no file yet
+    QTest::addColumn<int>("expected");
+    QTest::newRow("new file") << -1 << 0600;
+    QTest::newRow("owner only") << 0600 << 0600;
+    QTest::newRow("group may read") << 0640 << 0640;
+    if (::geteuid() == 0) {
+        // Only root may replace these; their restriction stays.
+        QTest::newRow("read-only") << 0444 << 0444;
+        QTest::newRow("no access") << 0 << 0;
+    }
+}
+
+void TestStore::modes()
+{
+    QFETCH(int, existing);
+    QFETCH(int, expected);
+    const mode_t oldMask = ::umask(022);
+    const auto restore = qScopeGuard([oldMask] { ::umask(oldMask); });
+
+    const Store store = localStore();
+    struct stat info
+    {};
+    QCOMPARE(::stat(QFile::encodeName(store.folder()).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0700));
+    if (existing >= 0) {
+        writeAll(store.fileURL(), "{}");
+        QCOMPARE(::chmod(QFile::encodeName(store.fileURL()).constData(), mode_t(existing)), 0);
+    }
+    QVERIFY(store.save(sampleNotes()).ok);
+    QCOMPARE(::stat(QFile::encodeName(store.fileURL()).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(expected));
+    QVERIFY(store.load() == sampleNotes());
+
+    // A looser folder of ours is closed; a stricter one stays as it is.
+    QCOMPARE(::chmod(QFile::encodeName(store.folder()).constData(), 0755), 0);
+    QCOMPARE(::stat(QFile::encodeName(localStore().folder()).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0700));
+    QCOMPARE(::chmod(QFile::encodeName(store.folder()).constData(), 0500), 0);
+    QCOMPARE(::stat(QFile::encodeName(localStore().folder()).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0500));
+    QCOMPARE(::chmod(QFile::encodeName(store.folder()).constData(), 0700), 0);
+}
+
+// Another computer's lock (or a folder of that name) in a synced folder may
+// never go away: saves go on, and after one short wait they wait no more.
+void TestStore::foreignLockDoesNotStallSaves()
 {
     const Store store = localStore();
-    QVERIFY(QDir().mkdir(store.fileURL())); // "notes.json" is a folder
-    QVERIFY(store.load().empty());
-    QCOMPARE(entries(store.folder()), QStringList{u"notes.json"_s});
+    QVERIFY(QDir().mkdir(store.lockFilePath()));
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(store.save(sampleNotes()).ok);
+    QVERIFY(store.load() == sampleNotes());
+    // Far below the 2 s a single wait for such a lock used to take.
+    QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(QFileInfo(store.lockFilePath()).isDir());
 }
 
 void TestStore::failedEncodeKeepsOldFile()
 {
     const Store store = localStore();
-    store.save(sampleNotes());
+    QVERIFY(store.save(sampleNotes()).ok);
     const QByteArray old = readAll(store.fileURL());
 
     std::vector<NoteData> broken = sampleNotes();
     broken.back().w = std::numeric_limits<double>::infinity();
-    store.save(broken);
+    QVERIFY(!store.save(broken).ok);
     QCOMPARE(readAll(store.fileURL()), old);
     QCOMPARE(entries(store.folder()), QStringList{u"notes.json"_s});
 }
 
 void TestStore::unusableFolder()
 {
-    // A file stands where the folder should be made: nothing can be kept, quietly.
+    // A file stands where the folder should be made: nothing can be kept, and the save says so.
     writeAll(path(u"local"_s), "in the way");
     const Store store = localStore();
     QVERIFY(!QFileInfo(store.folder()).isDir());
-    store.save(sampleNotes());
+    QVERIFY(!store.save(sampleNotes()).ok);
     QVERIFY(store.load().empty());
     QCOMPARE(readAll(path(u"local"_s)), QByteArray("in the way"));
 }
@@ -305,7 +532,7 @@ void TestStore::unusableFolder()
 void TestStore::readOnlyFolder()
 {
     const Store store = localStore();
-    store.save(sampleNotes());
+    QVERIFY(store.save(sampleNotes()).ok);
     const QByteArray old = readAll(store.fileURL());
     {
         const FolderWriteBlock block(store.folder());
@@ -313,7 +540,7 @@ void TestStore::readOnlyFolder()
             QSKIP("this file system can't refuse writes to root");
         NoteData extra;
         extra.text = u"new"_s;
-        store.save({extra});
+        QVERIFY(!store.save({extra}).ok);
         QVERIFY(store.load() == sampleNotes());
     }
     QCOMPARE(readAll(store.fileURL()), old);
@@ -325,7 +552,7 @@ void TestStore::heldLockDoesNotLoseNotes()
     const Store store = localStore();
     QLockFile other(store.fileURL() + u".lock"_s);
     QVERIFY(other.tryLock(0));
-    store.save(sampleNotes());
+    QVERIFY(store.save(sampleNotes()).ok);
     QVERIFY(store.load() == sampleNotes());
 }
 
@@ -353,7 +580,7 @@ void TestStore::killDuringSavesLeavesWholeFile()
         QVERIFY(file->notes.size() == counts[0] || file->notes.size() == counts[1]);
     }
     // A stale lock of a killed writer does not keep the next save out for long.
-    store.save(sampleNotes());
+    QVERIFY(store.save(sampleNotes()).ok);
     QVERIFY(store.load() == sampleNotes());
 }
 

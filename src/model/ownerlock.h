@@ -1,0 +1,43 @@
+// One Quillmote per host writes a notes file: a lock beside it, held for the
+// life of the process. It is named for the host, so two computers sharing a
+// synced folder never keep each other out, while two processes of one host do.
+#pragma once
+
+#include <QLockFile>
+#include <QString>
+
+#include <optional>
+
+class OwnerLock final
+{
+public:
+    // The host name is the system's (tests give their own).
+    explicit OwnerLock(const QString& storeFolder, const QString& host = QString());
+    OwnerLock(const OwnerLock&) = delete;
+    OwnerLock& operator=(const OwnerLock&) = delete;
+
+    enum class Outcome
+    {
+        Owned,       // ours until this object goes
+        HeldByOther, // a live process of this host owns the notes
+        Unavailable, // no lock can be made there (a read-only folder): saves will say why
+    };
+    // Takes the lock, or a stale one of a dead process.
+    [[nodiscard]] Outcome take();
+
+    struct Holder
+    {
+        qint64 pid = 0;
+        QString host;
+    };
+    // Who holds it, as its lock file says.
+    [[nodiscard]] std::optional<Holder> holder() const;
+    [[nodiscard]] QString path() const { return m_path; }
+
+    // "<folder>/.notes.json.owner-<host>.lock", the host name made a plain file name.
+    [[nodiscard]] static QString pathFor(const QString& storeFolder, const QString& host);
+
+private:
+    QString m_path;
+    QLockFile m_lock;
+};

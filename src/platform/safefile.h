@@ -1,0 +1,62 @@
+// Reading and replacing files that may not be what they claim: a FIFO, a device,
+// a socket, a folder or a link to one of them is never opened or written through.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace safefile {
+
+enum class Kind
+{
+    Missing,    // nothing there (a dangling link counts as not regular)
+    Regular,    // a regular file, or a link that ends at one
+    NotRegular, // a folder, FIFO, device, socket, or a link to one or to nothing
+};
+
+// Looks without opening (lstat, then stat through a link).
+[[nodiscard]] Kind kindOf(const QString& path);
+
+struct ReadResult
+{
+    std::optional<QByteArray> bytes; // absent when not read
+    bool missing = false;            // nothing at the path at all
+    QString error;                   // why it was not read, for people
+};
+
+// The whole content of a regular file of at most maxBytes. Anything else (or a
+// file that grows past maxBytes while being read) is not read.
+[[nodiscard]] ReadResult readRegularFile(const QString& path, qint64 maxBytes);
+
+struct WriteOptions
+{
+    // The mode of a new file; a file that is replaced keeps its own mode.
+    unsigned newFileMode = 0600;
+    // Replace an existing file even when it is read-only to us (root may).
+    bool honourReadOnly = true;
+};
+
+// Writes through a temporary file in the same folder, synced and renamed over
+// the target. A link is followed only to a regular file; the target keeps its
+// mode (and, for root, its owner). The error text on failure; the old file
+// stays whole then.
+[[nodiscard]] std::optional<QString> replace(const QString& path, const QByteArray& bytes,
+                                             const WriteOptions& options = {});
+
+// Writes a new file (never replacing one) through a temporary file, then reads
+// it back and compares, so a full disk cannot leave a short copy under that name.
+[[nodiscard]] std::optional<QString> writeVerifiedCopy(const QString& path,
+                                                       const QByteArray& bytes);
+
+// Moves whatever is at path (a link itself, not its target) to newPath without
+// opening it. The error text on failure.
+[[nodiscard]] std::optional<QString> moveAside(const QString& path, const QString& newPath);
+
+// Makes a folder (and its parents) and gives the last one at most `mode`: an
+// existing folder of ours loses any permission bits not in `mode`, never gains.
+// False when no folder stands there afterwards.
+bool makePrivateFolder(const QString& path, unsigned mode = 0700);
+
+} // namespace safefile
