@@ -4,10 +4,13 @@
 #include "appmenus.h"
 #include "commandline.h"
 #include "displayserver.h"
+#include "ownerlock.h"
 #include "singleinstance.h"
+#include "store.h"
 #include "unixsignals.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QSessionManager>
 #include <QTimer>
 
@@ -20,6 +23,20 @@ void print(std::FILE* stream, const QString& text)
 {
     std::fputs(text.toLocal8Bit().constData(), stream);
     std::fflush(stream);
+}
+
+// Said on stderr and, where a display is at hand, in an alert.
+int refuse(int argc, char* argv[], const QString& text)
+{
+    print(stderr, QStringLiteral("quillmote: ") + text + u'\n');
+    if (!displayserver::hasGraphicalSession())
+        return 1;
+    std::optional<QApplication> application;
+    if (QCoreApplication::instance() == nullptr)
+        application.emplace(argc, argv);
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Quillmote"), text);
+    box.exec();
+    return 1;
 }
 
 } // namespace
@@ -53,6 +70,12 @@ int main(int argc, char* argv[])
             return 0;
         }
         command = line.command;
+        if (singleinstance::privateFolder().isEmpty()) {
+            print(stderr, QCoreApplication::translate(
+                              "main", "quillmote: no private folder can be made for the "
+                                      "instance socket (XDG_RUNTIME_DIR, ~/.cache, ~).\n"));
+            return 1;
+        }
         lock.emplace();
         if (!lock->locked()) {
             print(stderr,
@@ -72,23 +95,47 @@ int main(int argc, char* argv[])
             return 0; // nothing runs, nothing to quit
     }
 
+    // One writer per notes file, whatever session or runtime folder a start
+    // has: the owner lock beside the file is held until the process ends.
+    const Store store;
+    OwnerLock owner(store.folder());
+    if (owner.take() == OwnerLock::Outcome::HeldByOther) {
+        const std::optional<OwnerLock::Holder> holder = owner.holder();
+        return refuse(argc, argv,
+                      QCoreApplication::translate(
+                          "main", "Another Quillmote (host %1, process %2) owns the notes in "
+                                  "%3. This start changes nothing; use that one, or quit it first.")
+                          .arg(holder ? holder->host : QStringLiteral("?"),
+                               holder ? QString::number(holder->pid) : QStringLiteral("?"),
+                               store.folder()));
+    }
+
+    if (!displayserver::hasGraphicalSession()) {
+        print(stderr, QCoreApplication::translate(
+                          "main", "quillmote: no graphical session is available (neither "
+                                  "DISPLAY nor WAYLAND_DISPLAY is set).\n"));
+        return 1;
+    }
+
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(appmenus::programIcon());
 
+    // Without the server every later start would become another instance.
     InstanceServer server;
     if (!server.listen())
-        print(stderr, QStringLiteral("quillmote: cannot listen on ") +
-                          singleinstance::socketPath() + u'\n');
+        return refuse(argc, argv,
+                      QCoreApplication::translate("main", "Cannot listen on %1.")
+                          .arg(singleinstance::socketPath()));
     lock.reset();
 
-    AppController controller;
+    AppController controller(store, prefs::defaultFile());
     UnixSignals signalWatcher;
 
     QObject::connect(&controller, &AppController::quitRequested, &application,
                      [] { QCoreApplication::exit(0); });
     QObject::connect(&signalWatcher, &UnixSignals::terminationRequested, &controller,
-                     &AppController::quit);
+                     &AppController::terminate);
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &controller,
                      &AppController::saveNow);
     // Logging out: save while the session manager still waits for us.

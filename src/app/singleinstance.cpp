@@ -2,18 +2,23 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QSysInfo>
 
 #ifdef Q_OS_UNIX
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace {
 
 constexpr int connectTimeoutMs = 1000;
+// The server checks every listenCheckMs that it still listens: Qt closes it
+// after a failed accept, e.g. when descriptors run out.
 constexpr int replyTimeoutMs = 5000;
 constexpr int lockTimeoutMs = 10000;
 constexpr qsizetype maxMessage = 4096;
@@ -40,24 +45,85 @@ QString userName()
     return name;
 }
 
-QString runtimeFolder()
+#ifdef Q_OS_UNIX
+// A folder that is a real folder (not a link), ours, and closed to everyone else.
+bool isOwnPrivateFolder(const QString& path)
 {
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return runtime.isEmpty() ? QDir::tempPath() : runtime;
+    struct stat info
+    {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+}
+
+// Makes `path` (mode 0700) or closes an existing folder of ours; true when it
+// is then private to us.
+bool makeOwnPrivateFolder(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    (void)::mkdir(QFile::encodeName(path).constData(), 0700);
+    struct stat info
+    {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+        info.st_uid == ::geteuid() && (info.st_mode & 077) != 0)
+        (void)::chmod(QFile::encodeName(path).constData(), 0700);
+    return isOwnPrivateFolder(path);
+}
+#endif
+
+QString hostName()
+{
+    QString name = QSysInfo::machineHostName();
+    for (QChar& c : name) {
+        if (!c.isLetterOrNumber() && c != u'-' && c != u'.')
+            c = u'_';
+    }
+    return name.isEmpty() ? QStringLiteral("localhost") : name;
 }
 
 } // namespace
 
 namespace singleinstance {
 
+QString privateFolder()
+{
+#ifdef Q_OS_UNIX
+    // Never a shared folder such as /tmp, where another user could plant a
+    // listener that takes our commands.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && isOwnPrivateFolder(runtime)) {
+        const QString folder = runtime + QStringLiteral("/quillmote");
+        if (makeOwnPrivateFolder(folder))
+            return folder;
+    }
+    // The cache and the home folder may be shared by several hosts: one folder each.
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    const QString candidates[] = {cache.isEmpty() ? QString()
+                                                  : cache + QStringLiteral("/quillmote-runtime-"),
+                                  QDir::homePath() + QStringLiteral("/.quillmote-runtime-")};
+    for (const QString& candidate : candidates) {
+        if (!candidate.isEmpty() && makeOwnPrivateFolder(candidate + hostName()))
+            return candidate + hostName();
+    }
+    return {};
+#else
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+#endif
+}
+
 QString socketPath()
 {
-    return runtimeFolder() + QStringLiteral("/quillmote-") + userName() + QStringLiteral(".socket");
+    const QString folder = privateFolder();
+    return folder.isEmpty()
+               ? QString()
+               : folder + QStringLiteral("/quillmote-") + userName() + QStringLiteral(".socket");
 }
 
 QString lockPath()
 {
-    return runtimeFolder() + QStringLiteral("/quillmote-") + userName() + QStringLiteral(".lock");
+    const QString folder = privateFolder();
+    return folder.isEmpty()
+               ? QString()
+               : folder + QStringLiteral("/quillmote-") + userName() + QStringLiteral(".lock");
 }
 
 StartLock::StartLock(const QString& lockFile)
@@ -65,11 +131,13 @@ StartLock::StartLock(const QString& lockFile)
 {
     // A lock left by a killed start belongs to a dead process: QLockFile takes it over.
     m_lock.setStaleLockTime(lockTimeoutMs * 3);
-    m_locked = m_lock.tryLock(lockTimeoutMs);
+    m_locked = !lockFile.isEmpty() && m_lock.tryLock(lockTimeoutMs);
 }
 
 Outcome forward(const QString& message, const QString& socket)
 {
+    if (socket.isEmpty())
+        return Outcome::Failed;
     QLocalSocket client;
     client.connectToServer(socket);
     if (!client.waitForConnected(connectTimeoutMs))
@@ -93,19 +161,43 @@ InstanceServer::InstanceServer(QObject* parent)
 {
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server.get(), &QLocalServer::newConnection, this, &InstanceServer::acceptConnections);
+    m_listenCheck.setInterval(listenCheckMs);
+    connect(&m_listenCheck, &QTimer::timeout, this, &InstanceServer::keepListening);
 }
 
 InstanceServer::~InstanceServer() = default;
 
 bool InstanceServer::listen(const QString& socket)
 {
-    if (m_server->listen(socket))
-        return true;
-    if (m_server->serverError() != QAbstractSocket::AddressInUseError)
+    if (socket.isEmpty())
         return false;
-    // Nothing answered on it (the caller asked first): a killed instance's leftover.
-    QLocalServer::removeServer(socket);
-    return m_server->listen(socket);
+    m_socket = socket;
+    if (!m_server->listen(socket)) {
+        if (m_server->serverError() != QAbstractSocket::AddressInUseError)
+            return false;
+        // Nothing answered on it (the caller asked first): a killed instance's
+        // leftover, in a folder no one else can write.
+        QLocalServer::removeServer(socket);
+        if (!m_server->listen(socket))
+            return false;
+    }
+    m_listenCheck.start();
+    return true;
+}
+
+void InstanceServer::keepListening()
+{
+    // Also when the socket file was removed: nothing could connect any more.
+    if (m_server->isListening() && QFileInfo::exists(m_socket))
+        return;
+    m_server->close();
+    QLocalServer::removeServer(m_socket);
+    (void)m_server->listen(m_socket);
+}
+
+int InstanceServer::clientCount() const
+{
+    return m_clients;
 }
 
 QString InstanceServer::serverName() const
@@ -116,6 +208,18 @@ QString InstanceServer::serverName() const
 void InstanceServer::acceptConnections()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        if (m_clients >= maxClients) {
+            // Closed at once, so idle clients cannot use up our descriptors.
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        ++m_clients;
+        connect(socket, &QObject::destroyed, this, [this] { --m_clients; });
+        auto* timeout = new QTimer(socket);
+        timeout->setSingleShot(true);
+        connect(timeout, &QTimer::timeout, socket, &QLocalSocket::abort);
+        timeout->start(clientTimeoutMs);
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
         if (socket->bytesAvailable() > 0)

@@ -7,6 +7,7 @@
 #include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 
@@ -15,8 +16,11 @@ class QLocalSocket;
 
 namespace singleinstance {
 
-// Private to the user: in XDG_RUNTIME_DIR (mode 0700) when there is one, else in
-// the temporary folder; the names carry the user's name.
+// A folder of our own, mode 0700: XDG_RUNTIME_DIR/quillmote when the runtime
+// folder is ours and private, else a folder per host in the cache or home
+// folder. Empty when none can be made (no start may then act as the instance).
+[[nodiscard]] QString privateFolder();
+// In privateFolder(); the names carry the user's name. Empty without it.
 [[nodiscard]] QString socketPath();
 [[nodiscard]] QString lockPath();
 
@@ -55,10 +59,16 @@ public:
     explicit InstanceServer(QObject* parent = nullptr);
     ~InstanceServer() override;
 
-    // Removes a stale socket left by a killed instance, then listens. Call with
-    // the StartLock held.
+    // Removes a stale socket left by a killed instance, then listens, and
+    // listens again whenever the socket stops listening. Call with the
+    // StartLock held. At most a few clients at once, each for a few seconds.
     [[nodiscard]] bool listen(const QString& socket = singleinstance::socketPath());
     [[nodiscard]] QString serverName() const;
+    [[nodiscard]] int clientCount() const;
+
+    static constexpr int clientTimeoutMs = 5000;
+    static constexpr int maxClients = 16;
+    static constexpr int listenCheckMs = 2000;
 
 Q_SIGNALS:
     void messageReceived(const QString& message);
@@ -66,6 +76,10 @@ Q_SIGNALS:
 private:
     void acceptConnections();
     void readFrom(QLocalSocket* socket);
+    void keepListening();
 
     std::unique_ptr<QLocalServer> m_server;
+    QString m_socket;
+    QTimer m_listenCheck;
+    int m_clients = 0;
 };

@@ -7,4 +7,8 @@ namespace displayserver {
 // (QT_QPA_PLATFORM), run on XWayland. Call before the QApplication exists.
 void preferXcbOnWayland();
 
+// Whether the chosen platform has a display to talk to: DISPLAY for xcb,
+// WAYLAND_DISPLAY for wayland; any other platform the user named is trusted.
+[[nodiscard]] bool hasGraphicalSession();
+
 } // namespace displayserver

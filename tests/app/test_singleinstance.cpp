@@ -1,6 +1,9 @@
 #include "singleinstance.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QLocalSocket>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -10,8 +13,11 @@
 #include <memory>
 #include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -54,6 +60,10 @@ private Q_SLOTS:
     void secondStartHandsItsCommandOver();
     void aloneWhenNothingListens();
     void staleSocketIsTakenOver();
+    void privateFolder_data();
+    void privateFolder();
+    void idleClientsAreCappedAndTimedOut();
+    void listensAgainWhenItsSocketGoes();
 
 private:
     QTemporaryDir m_dir;
@@ -108,6 +118,93 @@ void TestSingleInstance::staleSocketIsTakenOver()
 
     InstanceServer server;
     QVERIFY(server.listen(socket));
+    QSignalSpy received(&server, &InstanceServer::messageReceived);
+    QCOMPARE(forwardFromThread(QStringLiteral("show"), socket), singleinstance::Outcome::Forwarded);
+    QCOMPARE(received.size(), 1);
+}
+
+void TestSingleInstance::privateFolder_data()
+{
+    QTest::addColumn<QString>("runtime"); // relative to the test folder; "" for unset
+    QTest::addColumn<int>("runtimeMode");
+    QTest::addColumn<bool>("runtimeUsed");
+
+    QTest::newRow("private runtime folder") << u"run"_s << 0700 << true;
+    // Another user could plant a listener in a folder all may write.
+    QTest::newRow("runtime folder open to all") << u"run"_s << 0777 << false;
+    QTest::newRow("no runtime folder") << QString() << 0 << false;
+    QTest::newRow("runtime folder missing") << u"absent"_s << -1 << false;
+}
+
+void TestSingleInstance::privateFolder()
+{
+    QFETCH(QString, runtime);
+    QFETCH(int, runtimeMode);
+    QFETCH(bool, runtimeUsed);
+
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("XDG_RUNTIME_DIR", oldRuntime);
+        qputenv("XDG_CACHE_HOME", oldCache);
+    });
+    const QString runtimePath = runtime.isEmpty() ? QString() : m_dir.filePath(runtime);
+    if (runtimeMode >= 0 && !runtime.isEmpty()) {
+        QVERIFY(QDir().mkpath(runtimePath));
+        QVERIFY(::chmod(QFile::encodeName(runtimePath).constData(), mode_t(runtimeMode)) == 0);
+    }
+    if (runtime.isEmpty())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimePath));
+    const QString cache =
+        m_dir.filePath(u"cache-"_s + QString::fromLatin1(QTest::currentDataTag()));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+
+    const QString folder = singleinstance::privateFolder();
+    QVERIFY(!folder.isEmpty());
+    QCOMPARE(folder.startsWith(runtimePath + u"/quillmote"_s), runtimeUsed && !runtime.isEmpty());
+    if (!runtimeUsed)
+        QVERIFY2(folder.startsWith(cache + u"/quillmote-runtime-"_s), qPrintable(folder));
+    QVERIFY(!folder.startsWith(QDir::tempPath() + u'/') || folder.startsWith(m_dir.path()));
+    QVERIFY(singleinstance::socketPath().startsWith(folder + u'/'));
+    struct stat info
+    {};
+    QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0700));
+    QCOMPARE(info.st_uid, ::geteuid());
+}
+
+void TestSingleInstance::idleClientsAreCappedAndTimedOut()
+{
+    const QString socket = m_dir.filePath(QStringLiteral("busy.socket"));
+    InstanceServer server;
+    QVERIFY(server.listen(socket));
+
+    // Clients that connect and never send anything.
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    for (int i = 0; i < InstanceServer::maxClients + 20; ++i) {
+        idle.push_back(std::make_unique<QLocalSocket>());
+        idle.back()->connectToServer(socket);
+    }
+    QTRY_COMPARE(server.clientCount(), InstanceServer::maxClients);
+    QTest::qWait(100);
+    QCOMPARE(server.clientCount(), InstanceServer::maxClients);
+
+    // They are dropped after a while, and a real command gets through.
+    QTRY_COMPARE_WITH_TIMEOUT(server.clientCount(), 0, InstanceServer::clientTimeoutMs * 2);
+    QSignalSpy received(&server, &InstanceServer::messageReceived);
+    QCOMPARE(forwardFromThread(QStringLiteral("show"), socket), singleinstance::Outcome::Forwarded);
+    QCOMPARE(received.size(), 1);
+}
+
+void TestSingleInstance::listensAgainWhenItsSocketGoes()
+{
+    const QString socket = m_dir.filePath(QStringLiteral("removed.socket"));
+    InstanceServer server;
+    QVERIFY(server.listen(socket));
+    QVERIFY(QFile::remove(socket));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket), InstanceServer::listenCheckMs * 2);
     QSignalSpy received(&server, &InstanceServer::messageReceived);
     QCOMPARE(forwardFromThread(QStringLiteral("show"), socket), singleinstance::Outcome::Forwarded);
     QCOMPARE(received.size(), 1);
