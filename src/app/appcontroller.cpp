@@ -15,6 +15,7 @@
 
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QTextEdit>
 #include <QWidget>
@@ -39,6 +40,25 @@ AppController::AppController(const Store& store, const QString& preferencesFile,
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(saveDelayMs);
     connect(&m_saveTimer, &QTimer::timeout, this, &AppController::saveNowTimer);
+    m_retryTimer.setSingleShot(true);
+    m_retryTimer.setInterval(SaveMonitor::retryIntervalMs);
+    connect(&m_retryTimer, &QTimer::timeout, this, &AppController::saveNowTimer);
+    m_monotonic.start();
+    m_quitQuestion = [](const QString& error) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Quillmote"),
+                        tr("Your notes cannot be saved. Quit anyway?"));
+        box.setInformativeText(
+            tr("%1\n\nWhat was typed since the last successful save is lost on quitting.")
+                .arg(error));
+        QPushButton* exportButton = box.addButton(tr("Export All Notes…"), QMessageBox::AcceptRole);
+        QPushButton* quitButton = box.addButton(tr("Quit Anyway"), QMessageBox::DestructiveRole);
+        box.addButton(QMessageBox::Cancel);
+        box.setDefaultButton(exportButton);
+        alerts::runActivated(box);
+        if (box.clickedButton() == exportButton)
+            return QuitChoice::ExportFirst;
+        return box.clickedButton() == quitButton ? QuitChoice::QuitAnyway : QuitChoice::Cancel;
+    };
     m_autoCheckTimer.setSingleShot(true);
     m_autoCheckTimer.setInterval(autoCheckDelayMs);
     connect(&m_autoCheckTimer, &QTimer::timeout, this, &AppController::autoCheckForUpdates);
@@ -148,7 +168,10 @@ void AppController::handleMessage(const QString& message)
 
 void AppController::loadNotes()
 {
-    for (const NoteData& data : m_store.load())
+    LoadResult loaded = m_store.read();
+    if (loaded.state == LoadResult::State::Unreadable)
+        tellUser(loaded.message);
+    for (const NoteData& data : loaded.notes)
         addNote(data);
 }
 
@@ -249,25 +272,96 @@ void AppController::saveNow()
 
 void AppController::onSaveFinished(const SaveResult& result)
 {
-    Q_UNUSED(result)
+    const SaveMonitor::Step step = m_saveMonitor.record(result, m_monotonic.elapsed());
+    if (step.retry)
+        m_retryTimer.start();
+    else
+        m_retryTimer.stop();
+    if (step.tell)
+        tellUser(*step.tell);
     Q_EMIT notesSaved();
 }
 
+void AppController::tellUser(const QString& text)
+{
+    Q_EMIT userTold(text);
+    if (m_tray && m_tray->showMessage(QStringLiteral("Quillmote"), text))
+        return;
+    // Not modal: a save retried meanwhile may succeed, and the notes stay usable.
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quillmote"), text);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+    box->raise();
+}
+
 void AppController::reload()
+{
+    saveNow();
+    if (m_saveMonitor.failing())
+        return; // the edits in the windows exist nowhere else
+    LoadResult loaded = m_store.read();
+    if (loaded.state != LoadResult::State::Read) {
+        // A missing or half-written file is not "no notes": keep ours.
+        if (!loaded.message.isEmpty())
+            tellUser(loaded.message);
+        return;
+    }
+    replaceNotes(std::move(loaded.notes));
+}
+
+void AppController::replaceNotes(std::vector<NoteData> notes)
 {
     std::vector<std::unique_ptr<NoteController>> old;
     old.swap(m_notes);
     for (auto& note : old)
         detach(std::move(note));
-    loadNotes();
+    for (const NoteData& data : notes)
+        addNote(data);
     m_visible = true;
     showAll();
+}
+
+void AppController::setQuitQuestion(QuitQuestion question)
+{
+    m_quitQuestion = std::move(question);
 }
 
 void AppController::quit()
 {
     saveNow();
+    if (m_saveMonitor.askBeforeQuit()) {
+        switch (m_quitQuestion(m_saveMonitor.lastError())) {
+        case QuitChoice::Cancel:
+            return;
+        case QuitChoice::ExportFirst:
+            if (!chooseAndExportAll())
+                return;
+            break;
+        case QuitChoice::QuitAnyway:
+            break;
+        }
+    }
     Q_EMIT quitRequested();
+}
+
+void AppController::terminate()
+{
+    saveNow();
+    Q_EMIT quitRequested();
+}
+
+bool AppController::chooseAndExportAll()
+{
+    const QString path = importexport::chooseExportFile(nullptr);
+    if (path.isEmpty())
+        return false;
+    if (const std::optional<QString> error = exportAllTo(path)) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Quillmote"), *error);
+        alerts::runActivated(box);
+        return false;
+    }
+    return true;
 }
 
 std::vector<NoteController*> AppController::noteList() const
@@ -635,13 +729,7 @@ void AppController::importFiles(const QStringList& files)
 
 void AppController::exportAll()
 {
-    const QString path = importexport::chooseExportFile(nullptr);
-    if (path.isEmpty())
-        return;
-    if (const std::optional<QString> error = exportAllTo(path)) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Quillmote"), *error);
-        alerts::runActivated(box);
-    }
+    (void)chooseAndExportAll();
 }
 
 std::optional<QString> AppController::exportAllTo(const QString& path) const

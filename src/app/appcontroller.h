@@ -10,9 +10,11 @@
 #include "notecontroller.h"
 #include "notehost.h"
 #include "preferences.h"
+#include "savemonitor.h"
 #include "store.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QRectF>
 #include <QStringList>
 #include <QTimer>
@@ -37,6 +39,14 @@ public:
     static constexpr int bringToFrontDelayMs = 100;
     static constexpr int autoCheckDelayMs = 5000;
     using Clock = std::function<QDateTime()>;
+    // Quitting while the notes cannot be written.
+    enum class QuitChoice
+    {
+        ExportFirst,
+        QuitAnyway,
+        Cancel,
+    };
+    using QuitQuestion = std::function<QuitChoice(const QString& error)>;
 
     // The platform's store folders and preferences file.
     explicit AppController(QObject* parent = nullptr);
@@ -67,12 +77,18 @@ public:
     // Adds a note made elsewhere (imports); not shown here.
     NoteController* addNote(const NoteData& data);
     void saveNow();
-    // Every write's outcome arrives here, whoever made the write.
+    // Every write's outcome arrives here, whoever made the write: a failed
+    // save is retried every few seconds, and the user is told once when it
+    // has failed for a while.
     void onSaveFinished(const SaveResult& result);
-    // Closes every note and loads the file again; unsaved changes are dropped.
+    // Saves pending edits, then replaces the notes by the file's. Nothing
+    // changes when that save fails or the file is missing or unreadable.
     void reload();
-    // Saves, then asks the application to end (quitRequested).
+    // Saves, then asks the application to end (quitRequested). While the
+    // notes cannot be written it asks first, offering to export them.
     void quit();
+    // Saves and ends without asking (a termination signal).
+    void terminate();
 
     // Commands over all notes, in list order.
     void showAll();
@@ -140,6 +156,10 @@ public:
     [[nodiscard]] Preferences& preferences() { return m_prefs; }
     [[nodiscard]] bool isVisible() const { return m_visible; }
     [[nodiscard]] bool isSavePending() const { return m_saveTimer.isActive(); }
+    [[nodiscard]] bool isRetryPending() const { return m_retryTimer.isActive(); }
+    [[nodiscard]] const SaveMonitor& saveMonitor() const { return m_saveMonitor; }
+    // Tests answer the quit question themselves.
+    void setQuitQuestion(QuitQuestion question);
 
     // The primary screen's available area in design coordinates, if any.
     [[nodiscard]] static std::optional<QRectF> mainVisibleFrame();
@@ -149,9 +169,15 @@ Q_SIGNALS:
     void notesSaved();
     // quit() has saved; the owner of the event loop ends it.
     void quitRequested();
+    // A message for the user (shown on the tray, else in an alert).
+    void userTold(const QString& text);
 
 private:
     void loadNotes();
+    void replaceNotes(std::vector<NoteData> notes);
+    void tellUser(const QString& text);
+    // The export dialog, then the export; false when cancelled or failed.
+    [[nodiscard]] bool chooseAndExportAll();
     void saveNowTimer();
     void detach(std::unique_ptr<NoteController> note);
     void keepNotesOnScreen();
@@ -163,6 +189,10 @@ private:
     std::vector<std::unique_ptr<NoteController>> m_notes;
     bool m_visible = true;
     QTimer m_saveTimer;
+    QTimer m_retryTimer;
+    SaveMonitor m_saveMonitor;
+    QElapsedTimer m_monotonic;
+    QuitQuestion m_quitQuestion;
     Preferences m_prefs;
     std::function<void(bool)> m_trayVisibility;
     Clock m_clock;

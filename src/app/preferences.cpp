@@ -1,6 +1,11 @@
 #include "preferences.h"
 
+#include "safefile.h"
+
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -108,6 +113,33 @@ bool stringBool(const QString& text)
     return c == u'Y' || c == u'y' || c == u'T' || c == u't' || (c >= u'1' && c <= u'9');
 }
 
+// Far above any real preferences file.
+constexpr qint64 maxSettingsBytes = qint64(16) << 20;
+
+// The file QSettings may use: a settings file that is not a regular file (a
+// FIFO would block the start, a device would never end) or is absurdly large
+// is moved aside; a missing one is made empty with mode 0600, which every
+// later write keeps. Empty when it must not be touched at all.
+QString usableSettingsFile(const QString& file)
+{
+    const QFileInfo info(file);
+    const bool unusable = safefile::kindOf(file) == safefile::Kind::NotRegular ||
+                          (info.isFile() && info.size() > maxSettingsBytes);
+    if (unusable) {
+        const QString aside = file + QStringLiteral(".unusable-") +
+                              QString::number(QDateTime::currentSecsSinceEpoch());
+        if (safefile::moveAside(file, aside))
+            return {};
+    }
+    if (!info.exists() || unusable) {
+        QDir().mkpath(info.path());
+        QFile created(file);
+        (void)created.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                           QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    return file;
+}
+
 } // namespace
 
 namespace prefs {
@@ -132,8 +164,14 @@ Preferences::Preferences()
 {}
 
 Preferences::Preferences(const QString& file)
-    : m_settings(std::make_unique<QSettings>(file, prefs::jsonFormat()))
 {
+    QString usable = usableSettingsFile(file);
+    if (usable.isEmpty()) {
+        // Kept for this run only, in a folder of ours.
+        m_fallbackFolder = std::make_unique<QTemporaryDir>();
+        usable = m_fallbackFolder->filePath(QStringLiteral("settings.json"));
+    }
+    m_settings = std::make_unique<QSettings>(usable, prefs::jsonFormat());
     m_settings->setFallbacksEnabled(false);
 }
 

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QSettings>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <optional>
@@ -91,5 +92,7 @@ public:
     void setRaw(const char* key, const QVariant& value);
 
 private:
+    // Only while the real file cannot be used.
+    std::unique_ptr<QTemporaryDir> m_fallbackFolder;
     std::unique_ptr<QSettings> m_settings;
 };

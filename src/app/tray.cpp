@@ -40,6 +40,14 @@ bool Tray::isShown() const
     return m_icon && m_icon->isVisible();
 }
 
+bool Tray::showMessage(const QString& title, const QString& text)
+{
+    if (!isShown() || !QSystemTrayIcon::supportsMessages())
+        return false;
+    m_icon->showMessage(title, text, QSystemTrayIcon::Warning);
+    return true;
+}
+
 void Tray::update()
 {
     if (!m_wanted) {

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -28,6 +29,8 @@ public:
     [[nodiscard]] bool isWanted() const { return m_wanted; }
     // Whether the icon is on a tray now.
     [[nodiscard]] bool isShown() const;
+    // A balloon message from the icon; false when no tray can show one.
+    bool showMessage(const QString& title, const QString& text);
 
     // How often to look for a tray while none is there.
     static constexpr int retryIntervalMs = 3000;

@@ -53,7 +53,8 @@ private Q_SLOTS:
     void burstOfChangesWritesOnceAfterTheDelay();
     void removeAndQuitWriteAtOnce();
     void newNotePlacementAndCopiedLooks();
-    void reloadTakesTheFile();
+    void reloadKeepsTyping();
+    void saveFailureIsRetriedAndQuitAsks();
     void hideShowAndToggle();
     void collapseAndExpandAll();
     void preferencesReachEveryNote();
@@ -63,6 +64,9 @@ private Q_SLOTS:
 private:
     [[nodiscard]] std::unique_ptr<AppController> makeController();
     void writeStore(StoredFile kind);
+    // A file stands where the store folder was: every save fails until it goes.
+    void blockStoreFolder();
+    void unblockStoreFolder();
     [[nodiscard]] std::vector<NoteData> storedNotes() const;
     [[nodiscard]] QString notesFile() const
     {
@@ -115,6 +119,19 @@ void TestAppController::writeStore(StoredFile kind)
     QFile out(notesFile());
     QVERIFY(out.open(QIODevice::WriteOnly));
     out.write(bytes);
+}
+
+void TestAppController::blockStoreFolder()
+{
+    const QString folder = QFileInfo(notesFile()).path();
+    QVERIFY(QDir(folder).removeRecursively());
+    QFile blocker(folder);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+}
+
+void TestAppController::unblockStoreFolder()
+{
+    QVERIFY(QFile::remove(QFileInfo(notesFile()).path()));
 }
 
 std::vector<NoteData> TestAppController::storedNotes() const
@@ -318,7 +335,7 @@ void TestAppController::newNotePlacementAndCopiedLooks()
     QVERIFY(ninth->window()->isVisible());
 }
 
-void TestAppController::reloadTakesTheFile()
+void TestAppController::reloadKeepsTyping()
 {
     writeStore(StoredFile::TwoNotes);
     auto app = makeController();
@@ -328,14 +345,66 @@ void TestAppController::reloadTakesTheFile()
     app->noteList().front()->textView()->setPlainText(QStringLiteral("not yet saved"));
     QVERIFY(app->isSavePending());
     app->reload();
+    QVERIFY(!app->isSavePending());
     QVERIFY(app->isVisible());
     QCOMPARE(app->noteList().size(), std::size_t(2));
-    QCOMPARE(app->noteList().front()->snapshot().text, QStringLiteral("first"));
+    QCOMPARE(app->noteList().front()->snapshot().text, QStringLiteral("not yet saved"));
+    QCOMPARE(app->noteList().back()->snapshot().text, QStringLiteral("second"));
     QVERIFY(app->noteList().front()->window()->isVisible());
-    // The pending save stays and writes the reloaded notes.
-    QSignalSpy saved(app.get(), &AppController::notesSaved);
-    QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 3000);
-    QCOMPARE(storedNotes().front().text, QStringLiteral("first"));
+    QCOMPARE(storedNotes().front().text, QStringLiteral("not yet saved"));
+
+    // While the typing cannot be saved, a reload would throw it away: it waits.
+    blockStoreFolder();
+    app->noteList().back()->textView()->setPlainText(QStringLiteral("unsaved"));
+    NoteController* before = app->noteList().back();
+    app->reload();
+    QCOMPARE(app->noteList().back(), before);
+    QCOMPARE(before->snapshot().text, QStringLiteral("unsaved"));
+}
+
+void TestAppController::saveFailureIsRetriedAndQuitAsks()
+{
+    writeStore(StoredFile::TwoNotes);
+    auto app = makeController();
+    app->launch();
+    QSignalSpy quitting(app.get(), &AppController::quitRequested);
+    QStringList asked;
+    AppController::QuitChoice answer = AppController::QuitChoice::Cancel;
+    app->setQuitQuestion([&](const QString& error) {
+        asked.append(error);
+        return answer;
+    });
+
+    blockStoreFolder();
+    app->noteList().front()->textView()->setPlainText(QStringLiteral("typed on a full disk"));
+    app->saveNow();
+    QVERIFY(app->saveMonitor().failing());
+    QVERIFY(app->isRetryPending());
+
+    // Quitting now would lose the typing: the user is asked, and may stay.
+    app->quit();
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked.front().contains(QStringLiteral("notes.json")), qPrintable(asked.front()));
+    QCOMPARE(quitting.size(), 0);
+
+    // The retry writes the typing once the disk takes it again, unasked.
+    unblockStoreFolder();
+    QTRY_VERIFY_WITH_TIMEOUT(!app->saveMonitor().failing(), SaveMonitor::retryIntervalMs * 2);
+    QVERIFY(!app->isRetryPending());
+    QCOMPARE(storedNotes().front().text, QStringLiteral("typed on a full disk"));
+    app->quit();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(quitting.size(), 1);
+
+    // "Quit Anyway" quits; a termination signal never asks.
+    blockStoreFolder();
+    answer = AppController::QuitChoice::QuitAnyway;
+    app->quit();
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(quitting.size(), 2);
+    app->terminate();
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(quitting.size(), 3);
 }
 
 void TestAppController::hideShowAndToggle()

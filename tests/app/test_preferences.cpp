@@ -1,8 +1,15 @@
 #include "preferences.h"
 
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
 
 using RawValue = std::optional<QVariant>; // nullopt: the key is absent
 
@@ -16,6 +23,8 @@ private Q_SLOTS:
     void typesSurviveTheFile();
     void writesReachTheFileAtOnce();
     void unreadableFileReadsAsDefaults();
+    void specialFilesAndModes_data();
+    void specialFilesAndModes();
 
 private:
     QTemporaryDir m_dir;
@@ -140,6 +149,58 @@ void TestPreferences::unreadableFileReadsAsDefaults()
     QVERIFY(prefs.boolValue(prefs::showInDock));
     prefs.setInt(prefs::gridSize, 40);
     QCOMPARE(Preferences(path).intValue(prefs::gridSize), qint64(40));
+}
+
+void TestPreferences::specialFilesAndModes_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<int>("mode");        // of settings.json after a write
+    QTest::addColumn<bool>("movedAside"); // the thing found there, untouched
+
+    QTest::newRow("no file yet") << u"none"_s << 0600 << false;
+    QTest::newRow("a file of the user's mode") << u"0640"_s << 0640 << false;
+    QTest::newRow("a FIFO") << u"fifo"_s << 0600 << true;
+    QTest::newRow("a link to a device") << u"device"_s << 0600 << true;
+}
+
+void TestPreferences::specialFilesAndModes()
+{
+    QFETCH(QString, setup);
+    QFETCH(int, mode);
+    QFETCH(bool, movedAside);
+
+    const mode_t oldMask = ::umask(022);
+    const auto restore = qScopeGuard([oldMask] { ::umask(oldMask); });
+    const QString folder = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + u"/settings.json"_s;
+    if (setup == u"0640"_s) {
+        QFile existing(path);
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.write("{\"gridSize\": 30}");
+        existing.close();
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    } else if (setup == u"fifo"_s) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (setup == u"device"_s) {
+        QVERIFY(QFile::link(u"/dev/zero"_s, path));
+    }
+
+    {
+        // Neither a FIFO nor a device may be opened: either would never end.
+        Preferences prefs(path);
+        QCOMPARE(prefs.intValue(prefs::gridSize), qint64(setup == u"0640"_s ? 30 : 20));
+        prefs.setInt(prefs::gridSize, 40);
+    }
+    QCOMPARE(Preferences(path).intValue(prefs::gridSize), qint64(40));
+    struct stat info
+    {};
+    QCOMPARE(::lstat(QFile::encodeName(path).constData(), &info), 0);
+    QVERIFY(S_ISREG(info.st_mode));
+    QCOMPARE(info.st_mode & 07777, mode_t(mode));
+    const QStringList aside =
+        QDir(folder).entryList({u"settings.json.unusable-*"_s}, QDir::AllEntries | QDir::System);
+    QCOMPARE(aside.size(), movedAside ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(TestPreferences)

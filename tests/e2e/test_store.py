@@ -1,0 +1,102 @@
+"""The notes file has one owner and private modes; a reload keeps fresh typing;
+a start without a display says so."""
+
+import os
+import stat
+import subprocess
+import time
+import unittest
+
+from quillmote_e2e import Session, main
+
+
+def note_texts(session):
+    return [n.get("text", "") for n in (session.read_notes() or [])]
+
+
+def mode(path):
+    return stat.S_IMODE(os.stat(path).st_mode)
+
+
+class StoreTest(unittest.TestCase):
+    def type_into_first_note(self, s, text):
+        win = s.wait_until(lambda: s.windows(), 15, "a note window")[0]
+        x, y, w, h = s.geometry(win)
+        s.click(x + w // 2, y + h - 20)
+        time.sleep(0.3)
+        s.key("ctrl+End")
+        s.type(text)
+
+    def test_another_runtime_folder_is_not_a_second_writer(self):
+        with Session() as s:
+            s.start()
+            self.type_into_first_note(s, " owned")
+            s.wait_until(lambda: any(t.endswith(" owned") for t in note_texts(s)), 5,
+                         "the typing in notes.json")
+            before = open(s.notes_path, "rb").read()
+
+            # Another session (su, cron, a second login) has its own runtime folder.
+            other_runtime = os.path.join(s.tmp, "other-runtime")
+            os.makedirs(other_runtime, mode=0o700)
+            env = dict(s.env, XDG_RUNTIME_DIR=other_runtime)
+            second = subprocess.Popen([s.binary, "--hide"], env=env, stdout=subprocess.PIPE,
+                                      stderr=subprocess.PIPE, text=True)
+            # It says so in an alert; closing it ends that start.
+            alert = s.wait_until(
+                lambda: s.xdotool("search", "--onlyvisible", "--pid", second.pid,
+                                  check=False).split(), 15, "the alert of the second start")
+            s.xdotool("windowactivate", "--sync", alert[0], check=False)
+            s.key("Escape")
+            out, err = second.communicate(timeout=15)
+            self.assertNotEqual(second.returncode, 0)
+            self.assertIn("Another Quillmote", err)
+            self.assertIn(f"process {s.app.pid}", err)
+
+            # Nothing was written, and the owner runs on with its notes shown.
+            self.assertEqual(open(s.notes_path, "rb").read(), before)
+            self.assertIsNone(s.app.poll())
+            self.assertEqual(len(s.windows()), 1)
+
+    def test_private_modes(self):
+        with Session() as s:
+            old_mask = os.umask(0o022)
+            try:
+                s.start()
+            finally:
+                os.umask(old_mask)
+            self.type_into_first_note(s, " private")
+            s.wait_until(lambda: any(t.endswith(" private") for t in note_texts(s)), 5,
+                         "the typing in notes.json")
+            done = s.run("--quit")
+            self.assertEqual(done.returncode, 0, done.stderr)
+            s.wait_until(lambda: s.app.poll() is not None, 10, "the program to end")
+            self.assertEqual(mode(s.store_folder), 0o700)
+            self.assertEqual(mode(s.notes_path), 0o600)
+            self.assertEqual(mode(os.path.join(s.tmp, "config", "Quillmote", "settings.json")),
+                             0o600)
+
+    def test_reload_right_after_typing_keeps_the_typing(self):
+        with Session() as s:
+            s.start()
+            self.type_into_first_note(s, " just typed")
+            done = s.run("--reload")
+            self.assertEqual(done.returncode, 0, done.stderr)
+            s.wait_until(lambda: any(t.endswith(" just typed") for t in note_texts(s)), 3,
+                         "the typing in notes.json")
+            self.assertEqual(len(s.windows()), 1)
+            # The window shows it too: a later save writes it again.
+            s.stop_app()
+            self.assertTrue(any(t.endswith(" just typed") for t in note_texts(s)), note_texts(s))
+
+    def test_no_display(self):
+        with Session() as s:
+            env = {k: v for k, v in s.env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+            env.pop("QT_QPA_PLATFORM", None)
+            done = subprocess.run([s.binary], env=env, capture_output=True, text=True, timeout=20)
+            self.assertEqual(done.returncode, 1)
+            self.assertIn("no graphical session", done.stderr)
+            self.assertNotIn("plugin", done.stderr)
+
+
+if __name__ == "__main__":
+    main()
