@@ -52,6 +52,11 @@ int main(int argc, char* argv[])
     // over), no other start may look at it.
     std::optional<singleinstance::StartLock> lock;
     AppCommand command = AppCommand::Show;
+    // One writer per notes file, whatever session or runtime folder a start
+    // has: the owner lock beside the file is held until the process ends.
+    std::optional<Store> store;
+    std::optional<OwnerLock> owner;
+    QString refusal;
     {
         // Parsing and handing over need no display: a second start never opens one.
         const QCoreApplication probe(argc, argv);
@@ -91,24 +96,28 @@ int main(int argc, char* argv[])
         case singleinstance::Outcome::Alone:
             break;
         }
-        if (command == AppCommand::Quit)
-            return 0; // nothing runs, nothing to quit
-    }
-
-    // One writer per notes file, whatever session or runtime folder a start
-    // has: the owner lock beside the file is held until the process ends.
-    const Store store;
-    OwnerLock owner(store.folder());
-    if (owner.take() == OwnerLock::Outcome::HeldByOther) {
-        const std::optional<OwnerLock::Holder> holder = owner.holder();
-        return refuse(argc, argv,
-                      QCoreApplication::translate(
+        store.emplace();
+        owner.emplace(store->folder());
+        if (owner->take() == OwnerLock::Outcome::HeldByOther) {
+            // The owner runs in another session: its own socket, if it says where.
+            const QString socket = owner->announcedSocket();
+            if (singleinstance::isPrivateSocket(socket) &&
+                singleinstance::forward(commandline::name(command), socket) ==
+                    singleinstance::Outcome::Forwarded)
+                return 0;
+            const std::optional<OwnerLock::Holder> holder = owner->holder();
+            refusal = QCoreApplication::translate(
                           "main", "Another Quillmote (host %1, process %2) owns the notes in "
                                   "%3. This start changes nothing; use that one, or quit it first.")
                           .arg(holder ? holder->host : QStringLiteral("?"),
                                holder ? QString::number(holder->pid) : QStringLiteral("?"),
-                               store.folder()));
+                               store->folder());
+        } else if (command == AppCommand::Quit) {
+            return 0; // nothing runs, nothing to quit
+        }
     }
+    if (!refusal.isEmpty())
+        return refuse(argc, argv, refusal);
 
     if (!displayserver::hasGraphicalSession()) {
         print(stderr, QCoreApplication::translate(
@@ -127,9 +136,10 @@ int main(int argc, char* argv[])
         return refuse(argc, argv,
                       QCoreApplication::translate("main", "Cannot listen on %1.")
                           .arg(singleinstance::socketPath()));
+    owner->announce(server.serverName());
     lock.reset();
 
-    AppController controller(store, prefs::defaultFile());
+    AppController controller(*store, prefs::defaultFile());
     UnixSignals signalWatcher;
 
     QObject::connect(&controller, &AppController::quitRequested, &application,

@@ -126,6 +126,15 @@ QString lockPath()
                : folder + QStringLiteral("/quillmote-") + userName() + QStringLiteral(".lock");
 }
 
+bool isPrivateSocket(const QString& socket)
+{
+#ifdef Q_OS_UNIX
+    return !socket.isEmpty() && isOwnPrivateFolder(QFileInfo(socket).path());
+#else
+    return !socket.isEmpty();
+#endif
+}
+
 StartLock::StartLock(const QString& lockFile)
     : m_lock(lockFile)
 {

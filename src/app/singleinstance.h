@@ -23,6 +23,9 @@ namespace singleinstance {
 // In privateFolder(); the names carry the user's name. Empty without it.
 [[nodiscard]] QString socketPath();
 [[nodiscard]] QString lockPath();
+// Whether a socket lies in a folder private to us, so that no one else can
+// have planted a listener there.
+[[nodiscard]] bool isPrivateSocket(const QString& socket);
 
 enum class Outcome
 {

@@ -1,6 +1,19 @@
 #include "ownerlock.h"
 
+#include "safefile.h"
+
 #include <QSysInfo>
+
+namespace {
+
+constexpr qint64 maxAnnouncementBytes = 4096;
+
+QString announcementPath(const QString& lockPath)
+{
+    return lockPath + QStringLiteral(".socket");
+}
+
+} // namespace
 
 OwnerLock::OwnerLock(const QString& storeFolder, const QString& host)
     : m_path(pathFor(storeFolder, host.isEmpty() ? QSysInfo::machineHostName() : host))
@@ -35,4 +48,18 @@ std::optional<OwnerLock::Holder> OwnerLock::holder() const
     if (!m_lock.getLockInfo(&holder.pid, &holder.host, nullptr))
         return std::nullopt;
     return holder;
+}
+
+void OwnerLock::announce(const QString& socket) const
+{
+    // Without it a start from another session is refused instead of handing
+    // over: nothing is lost, so a failure is not reported.
+    (void)safefile::replace(announcementPath(m_path), socket.toUtf8());
+}
+
+QString OwnerLock::announcedSocket() const
+{
+    const safefile::ReadResult read =
+        safefile::readRegularFile(announcementPath(m_path), maxAnnouncementBytes);
+    return read.bytes ? QString::fromUtf8(*read.bytes).trimmed() : QString();
 }

@@ -34,6 +34,12 @@ public:
     [[nodiscard]] std::optional<Holder> holder() const;
     [[nodiscard]] QString path() const { return m_path; }
 
+    // The owner tells where its instance socket listens, so that a start from
+    // another session (another runtime folder) can hand its command over.
+    void announce(const QString& socket) const;
+    // What the owner announced; "" when nothing is known.
+    [[nodiscard]] QString announcedSocket() const;
+
     // "<folder>/.notes.json.owner-<host>.lock", the host name made a plain file name.
     [[nodiscard]] static QString pathFor(const QString& storeFolder, const QString& host);
 

@@ -35,13 +35,24 @@ class StoreTest(unittest.TestCase):
                          "the typing in notes.json")
             before = open(s.notes_path, "rb").read()
 
-            # Another session (su, cron, a second login) has its own runtime folder.
+            # Another session (su, cron, a second login) has its own runtime folder:
+            # its command reaches the owner, and it ends without a second writer.
             other_runtime = os.path.join(s.tmp, "other-runtime")
             os.makedirs(other_runtime, mode=0o700)
             env = dict(s.env, XDG_RUNTIME_DIR=other_runtime)
-            second = subprocess.Popen([s.binary, "--hide"], env=env, stdout=subprocess.PIPE,
+            done = subprocess.run([s.binary, "--hide"], env=env, capture_output=True, text=True,
+                                  timeout=20)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            s.wait_until(lambda: not s.windows(), 5, "the owner to hide its notes")
+            self.assertEqual(s.processes(), [s.app.pid])
+
+            # Where the owner cannot be reached, the start says who owns the notes
+            # in an alert; closing it ends that start.
+            for name in os.listdir(s.store_folder):
+                if name.startswith(".notes.json.owner-") and name.endswith(".socket"):
+                    os.remove(os.path.join(s.store_folder, name))
+            second = subprocess.Popen([s.binary, "--show"], env=env, stdout=subprocess.PIPE,
                                       stderr=subprocess.PIPE, text=True)
-            # It says so in an alert; closing it ends that start.
             alert = s.wait_until(
                 lambda: s.xdotool("search", "--onlyvisible", "--pid", second.pid,
                                   check=False).split(), 15, "the alert of the second start")
@@ -52,10 +63,10 @@ class StoreTest(unittest.TestCase):
             self.assertIn("Another Quillmote", err)
             self.assertIn(f"process {s.app.pid}", err)
 
-            # Nothing was written, and the owner runs on with its notes shown.
+            # Nothing was written, and the owner runs on, its notes still hidden.
             self.assertEqual(open(s.notes_path, "rb").read(), before)
             self.assertIsNone(s.app.poll())
-            self.assertEqual(len(s.windows()), 1)
+            self.assertEqual(s.windows(), [])
 
     def test_private_modes(self):
         with Session() as s:
