@@ -188,6 +188,11 @@ void insert(QTextCursor& cursor, const Attachment& attachment, QSizeF displaySiz
     cursor.insertImage(format);
 }
 
+void adopt(QTextDocument& document)
+{
+    installImageProvider(document);
+}
+
 std::optional<Attachment> find(const QTextDocument& document, const QTextImageFormat& format)
 {
     Q_UNUSED(document);

@@ -43,6 +43,10 @@ namespace attachments {
 // picture's natural size (or the icon's) is used.
 void insert(QTextCursor& cursor, const Attachment& attachment, QSizeF displaySize = {});
 
+// Lets the document show attachments whose formats came in by copying text
+// (a fragment from another document) rather than through insert().
+void adopt(QTextDocument& document);
+
 // The attachment behind an image format of the document, if it is one of ours.
 [[nodiscard]] std::optional<Attachment> find(const QTextDocument& document,
                                              const QTextImageFormat& format);

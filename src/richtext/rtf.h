@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTextFormat>
 
 #include <functional>
 #include <optional>
@@ -13,6 +14,10 @@
 class QTextDocument;
 
 namespace rtf {
+
+// The number a list's first item shows, on a QTextListFormat: Qt's own lists
+// count from one, so this is kept for the RTF's sake and numbers the markers there.
+inline constexpr int listStartProperty = QTextFormat::UserProperty + 0x157;
 
 // The bytes of a package's attachment by file name; absent when the package has none.
 using AttachmentLookup = std::function<std::optional<QByteArray>(const QString& fileName)>;

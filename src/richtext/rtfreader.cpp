@@ -10,11 +10,15 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextList>
+#include <QTextTable>
 #include <QUrl>
 
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <map>
 #include <string_view>
 #include <unordered_map>
 
@@ -37,6 +41,9 @@ int hexDigit(char c)
 constexpr int kMaxDepth = 1000;
 // RTF control words have at most 32 letters; longer ones are read whole but unknown.
 constexpr int kMaxWordLength = 32;
+// A list has nine levels; a table row more cells than this is not a table anyone made.
+constexpr int kListLevels = 9;
+constexpr int kMaxColumns = 64;
 
 enum class Dest
 {
@@ -47,6 +54,11 @@ enum class Dest
     FieldInst,
     Pict,
     NeXTGraphic,
+    ListTable,         // \listtable: list definitions
+    LevelText,         // \leveltext of one list level
+    ListOverrideTable, // \listoverridetable: \ls numbers to list ids
+    ListText,          // \listtext: the marker a list paragraph shows
+    NestTableProps,    // a nested table's row definition, ending in its \nestrow
 };
 
 enum class VAlign
@@ -80,6 +92,39 @@ struct ParaState
     int fi = 0;
     int sa = 0;
     int sb = 0;
+    int ls = 0;   // \ls: the list override the paragraph belongs to, 0 for none
+    int ilvl = 0; // its level in that list
+    bool intbl = false;
+    int itap = -1; // table nesting depth when given
+
+    // 0 outside tables, 1 in a table, 2 and more in tables inside cells.
+    [[nodiscard]] int tableDepth() const { return itap >= 0 ? itap : (intbl ? 1 : 0); }
+};
+
+struct ListLevelDef
+{
+    int nfc = 23; // \levelnfc: 0 decimal, 1-4 roman and letters, 23 bullet
+    int start = 1;
+    QString text; // \leveltext: length, then characters and level placeholders
+};
+
+struct ListDef
+{
+    int id = 0;
+    std::vector<ListLevelDef> levels;
+};
+
+// A row of a table being read: each cell's content, and the cells' right edges in twips.
+struct TableCell
+{
+    QTextDocumentFragment content;
+    QTextBlockFormat first; // the first paragraph's format, which a fragment does not carry
+};
+
+struct TableRow
+{
+    std::vector<TableCell> cells;
+    std::vector<int> edges;
 };
 
 struct Group
@@ -119,7 +164,11 @@ struct Picture
     int scaleX = 100;
     int scaleY = 100;
     bool nextGraphic = false;
-    QByteArray name; // \NeXTGraphic file name, UTF-8
+    // The \NeXTGraphic file name: characters so far, then bytes not yet decoded,
+    // raw ones as UTF-8 and \'xx ones in the document's code page.
+    QString name;
+    QByteArray nameBytes;
+    bool nameBytesHex = false;
     bool nameDone = false;
 };
 
@@ -146,6 +195,24 @@ enum class Kw
     Height,
     ListText,
     PnText,
+    ListTable,
+    List,
+    ListLevel,
+    ListId,
+    LevelNfc,
+    LevelStartAt,
+    LevelText,
+    ListOverrideTable,
+    ListOverride,
+    Ls,
+    Ilvl,
+    Intbl,
+    Itap,
+    Trowd,
+    Cellx,
+    NestCell,
+    NestRow,
+    NestTableProps,
     F,
     Fs,
     FCharset,
@@ -228,6 +295,26 @@ const std::unordered_map<std::string_view, KwInfo>& keywords()
         {"height", {Kw::Height}},
         {"listtext", {Kw::ListText}},
         {"pntext", {Kw::PnText}},
+        {"listtable", {Kw::ListTable}},
+        {"list", {Kw::List}},
+        {"listlevel", {Kw::ListLevel}},
+        {"listid", {Kw::ListId}},
+        {"levelnfc", {Kw::LevelNfc}},
+        {"levelnfcn", {Kw::LevelNfc}},
+        {"levelstartat", {Kw::LevelStartAt}},
+        {"leveltext", {Kw::LevelText}},
+        {"listoverridetable", {Kw::ListOverrideTable}},
+        {"listoverride", {Kw::ListOverride}},
+        {"ls", {Kw::Ls}},
+        {"ilvl", {Kw::Ilvl}},
+        {"intbl", {Kw::Intbl}},
+        {"itap", {Kw::Itap}},
+        {"trowd", {Kw::Trowd}},
+        {"cellx", {Kw::Cellx}},
+        {"nesttableprops", {Kw::NestTableProps}},
+        {"listname", {Kw::SkipDest}},
+        {"levelnumbers", {Kw::SkipDest}},
+        {"listpicture", {Kw::SkipDest}},
         {"f", {Kw::F}},
         {"fs", {Kw::Fs}},
         {"fcharset", {Kw::FCharset}},
@@ -272,9 +359,9 @@ const std::unordered_map<std::string_view, KwInfo>& keywords()
         {"line", {Kw::Line}},
         {"tab", {Kw::Tab}},
         {"cell", {Kw::Cell}},
-        {"nestcell", {Kw::Cell}},
+        {"nestcell", {Kw::NestCell}},
         {"row", {Kw::Row}},
-        {"nestrow", {Kw::Row}},
+        {"nestrow", {Kw::NestRow}},
         {"uc", {Kw::Uc}},
         {"u", {Kw::U}},
         {"bin", {Kw::Bin}},
@@ -309,8 +396,6 @@ const std::unordered_map<std::string_view, KwInfo>& keywords()
         {"info", {Kw::SkipDest}},
         {"nonesttables", {Kw::SkipDest}},
         {"stylesheet", {Kw::SkipDest}},
-        {"listtable", {Kw::SkipDest}},
-        {"listoverridetable", {Kw::SkipDest}},
         {"header", {Kw::SkipDest}},
         {"headerl", {Kw::SkipDest}},
         {"headerr", {Kw::SkipDest}},
@@ -452,7 +537,9 @@ public:
         , m_document(document)
         , m_lookup(lookup)
         , m_cursor(&document)
-    {}
+    {
+        m_scratch.setUndoRedoEnabled(false);
+    }
 
     void run();
 
@@ -474,7 +561,22 @@ private:
     void flushBytes();
     void flushText();
     void endParagraph();
+    void finishBlock(const ParaState& p);
     void finishPicture(const Picture& picture);
+    void syncTable();
+    void startTable();
+    void endCell();
+    void endRow();
+    void finishTable();
+    [[nodiscard]] bool takeScratchCell();
+    void takeCell();
+    void resetScratch();
+    [[nodiscard]] const ListLevelDef* listLevel(const ParaState& p) const;
+    [[nodiscard]] ListLevelDef* definingLevel();
+    void addToList(const ParaState& p, const ListLevelDef& level);
+    void appendName(Picture& picture, char byte, bool hex);
+    void appendName(Picture& picture, const QString& text);
+    [[nodiscard]] QString nameOf(const Picture& picture) const;
     void finishFontEntry();
     [[nodiscard]] int fontEntryCodePage() const;
     [[nodiscard]] QTextCharFormat charFormat(const CharState& s) const;
@@ -515,6 +617,25 @@ private:
     std::vector<Picture> m_pictures;
     int m_pictureCount = 0;
 
+    // Lists: the list table, \ls numbers to list ids, and the QTextList each
+    // (list, level) has become in the document being written to.
+    std::vector<ListDef> m_listDefs;
+    ListLevelDef m_spareLevel; // levels beyond the ninth are read into this and dropped
+    std::unordered_map<int, int> m_overrides;
+    int m_overrideListId = 0;
+    std::map<std::pair<int, int>, QTextList*> m_lists;
+    std::map<std::pair<int, int>, QTextList*> m_outerLists; // the main document's, while in a table
+    QString m_listText; // the \listtext of the paragraph being read
+
+    // Tables: cells are read into a scratch document, one at a time, and the table
+    // is built in the main document once its last row is known.
+    bool m_inTable = false;
+    QTextDocument m_scratch;
+    QTextCursor m_outerCursor;
+    std::vector<TableRow> m_rows;
+    std::vector<TableCell> m_rowCells;
+    std::vector<int> m_rowEdges; // \cellx of the row definition in force
+
     // Text waiting to be inserted: bytes still in their code page, then characters,
     // all in one format, so that a run costs one insertText.
     QByteArray m_bytes;
@@ -534,7 +655,9 @@ void Reader::run()
     const bool undo = m_document.isUndoRedoEnabled();
     m_document.setUndoRedoEnabled(false);
     m_cursor = QTextCursor(&m_document);
-    m_cursor.beginEditBlock();
+    // One edit block for the document, whichever cursor writes to it.
+    QTextCursor batch(&m_document);
+    batch.beginEditBlock();
     m_stack.reserve(64);
 
     while (m_pos < m_size && !m_done) {
@@ -567,9 +690,11 @@ void Reader::run()
         }
     }
     flushText();
+    if (m_inTable)
+        finishTable();
     if (!m_stack.empty())
-        m_cursor.setBlockFormat(blockFormat(m_stack.back().para));
-    m_cursor.endEditBlock();
+        finishBlock(m_stack.back().para);
+    batch.endEditBlock();
     m_document.setUndoRedoEnabled(undo);
 }
 
@@ -681,6 +806,9 @@ void Reader::controlWord()
         case Kw::FldInst:
         case Kw::ShpPict:
         case Kw::Pict:
+        case Kw::ListTable:
+        case Kw::ListOverrideTable:
+        case Kw::NestTableProps:
             break;
         default:
             top().dest = Dest::Skip;
@@ -779,12 +907,21 @@ void Reader::hexByte(unsigned char b)
     case Dest::FontTable:
         m_fontEntryName.append(static_cast<char>(b));
         return;
-    case Dest::NeXTGraphic: {
-        Picture& p = m_pictures[static_cast<std::size_t>(g.pict)];
-        if (!p.nameDone)
-            p.name.append(static_cast<char>(b));
+    case Dest::NeXTGraphic:
+        appendName(m_pictures[static_cast<std::size_t>(g.pict)], static_cast<char>(b), true);
         return;
-    }
+    case Dest::LevelText:
+        // Bytes below 0x20 are the text's length and the level placeholders.
+        if (ListLevelDef* level = definingLevel())
+            level->text.append(
+                b < 0x20 ? QString(QChar(b))
+                         : codepages::decode(m_ansiCodePage,
+                                             QByteArrayView(reinterpret_cast<const char*>(&b), 1)));
+        return;
+    case Dest::ListText:
+        m_listText.append(codepages::decode(codePageFor(g.chr),
+                                            QByteArrayView(reinterpret_cast<const char*>(&b), 1)));
+        return;
     case Dest::FieldInst:
         if (g.field >= 0)
             appendInstruction(
@@ -796,6 +933,7 @@ void Reader::hexByte(unsigned char b)
     default:
         return;
     }
+    syncTable();
     m_dropAc = false;
     beginRun(g.chr);
     const int cp = codePageFor(g.chr);
@@ -870,13 +1008,23 @@ void Reader::textByte(unsigned char b)
         }
         return;
     }
-    case Dest::NeXTGraphic: {
-        Picture& p = m_pictures[static_cast<std::size_t>(g.pict)];
-        if (!p.nameDone)
-            p.name.append(static_cast<char>(b));
+    case Dest::NeXTGraphic:
+        if (m_ucSkip > 0)
+            --m_ucSkip;
+        else
+            appendName(m_pictures[static_cast<std::size_t>(g.pict)], static_cast<char>(b), false);
         return;
-    }
+    case Dest::LevelText:
+    case Dest::ListText:
+        if (m_ucSkip > 0)
+            --m_ucSkip;
+        else
+            hexByte(b);
+        return;
     case Dest::Skip:
+    case Dest::ListTable:
+    case Dest::ListOverrideTable:
+    case Dest::NestTableProps:
         return;
     }
 }
@@ -895,13 +1043,21 @@ void Reader::emitChar(char16_t c)
         return;
     }
     if (g.dest == Dest::NeXTGraphic) {
-        Picture& p = m_pictures[static_cast<std::size_t>(g.pict)];
-        if (!p.nameDone)
-            p.name.append(QString(QChar(c)).toUtf8());
+        appendName(m_pictures[static_cast<std::size_t>(g.pict)], QString(QChar(c)));
+        return;
+    }
+    if (g.dest == Dest::LevelText) {
+        if (ListLevelDef* level = definingLevel())
+            level->text.append(QChar(c));
+        return;
+    }
+    if (g.dest == Dest::ListText) {
+        m_listText.append(QChar(c));
         return;
     }
     if (g.dest != Dest::Text)
         return;
+    syncTable();
     m_dropAc = false;
     beginRun(g.chr);
     flushBytes();
@@ -957,11 +1113,359 @@ void Reader::flushText()
 
 void Reader::endParagraph()
 {
+    syncTable();
     flushText();
     m_pendingCellTab = false;
     const Group& g = top();
-    m_cursor.setBlockFormat(blockFormat(g.para));
+    finishBlock(g.para);
     m_cursor.insertBlock(blockFormat(g.para), charFormat(g.chr));
+}
+
+// Gives the current block its format and, for a list paragraph, its list. A
+// marker written for readers that know no lists stays text when no list is known.
+void Reader::finishBlock(const ParaState& p)
+{
+    const ListLevelDef* level = listLevel(p);
+    QTextBlockFormat format = blockFormat(p);
+    if (level == nullptr) {
+        m_cursor.setBlockFormat(format);
+        if (!m_listText.isEmpty()) {
+            QTextCursor start(m_cursor.block());
+            start.insertText(m_listText, cachedCharFormat(m_textState));
+        }
+        m_listText.clear();
+        return;
+    }
+    // The list gives the indent; the paragraph's own only repeats it.
+    format.clearProperty(QTextFormat::BlockLeftMargin);
+    format.clearProperty(QTextFormat::TextIndent);
+    const auto isBox = [](QChar c) {
+        return c == QChar(0x2610) || c == QChar(0x2611) || c == QChar(0x2612);
+    };
+    if (std::any_of(level->text.begin(), level->text.end(), isBox)) {
+        const QString& shown =
+            std::any_of(m_listText.begin(), m_listText.end(), isBox) ? m_listText : level->text;
+        const bool ticked = shown.contains(QChar(0x2611)) || shown.contains(QChar(0x2612));
+        format.setMarker(ticked ? QTextBlockFormat::MarkerType::Checked
+                                : QTextBlockFormat::MarkerType::Unchecked);
+    }
+    m_listText.clear();
+    m_cursor.setBlockFormat(format);
+    addToList(p, *level);
+}
+
+const ListLevelDef* Reader::listLevel(const ParaState& p) const
+{
+    if (p.ls <= 0)
+        return nullptr;
+    const auto id = m_overrides.find(p.ls);
+    if (id == m_overrides.end())
+        return nullptr;
+    for (const ListDef& list : m_listDefs) {
+        if (list.id != id->second)
+            continue;
+        if (list.levels.empty()) {
+            static const ListLevelDef bullet;
+            return &bullet;
+        }
+        return &list.levels[std::min<std::size_t>(static_cast<std::size_t>(p.ilvl),
+                                                  list.levels.size() - 1)];
+    }
+    return nullptr;
+}
+
+ListLevelDef* Reader::definingLevel()
+{
+    if (m_listDefs.empty() || m_listDefs.back().levels.empty())
+        return nullptr;
+    return &m_listDefs.back().levels.back();
+}
+
+QTextListFormat::Style listStyle(const ListLevelDef& level)
+{
+    switch (level.nfc) {
+    case 0:
+        return QTextListFormat::ListDecimal;
+    case 1:
+        return QTextListFormat::ListUpperRoman;
+    case 2:
+        return QTextListFormat::ListLowerRoman;
+    case 3:
+        return QTextListFormat::ListUpperAlpha;
+    case 4:
+        return QTextListFormat::ListLowerAlpha;
+    case 23:
+    case 255:
+        break;
+    default:
+        return QTextListFormat::ListDecimal;
+    }
+    // A bullet: the character says which.
+    for (const QChar c : level.text) {
+        const char16_t u = c.unicode();
+        if (u == 0x25E6 || u == 0x25CB || u == 'o')
+            return QTextListFormat::ListCircle;
+        if (u == 0x25AA || u == 0x25A0 || u == 0xF0A7 || u == 0xA7)
+            return QTextListFormat::ListSquare;
+    }
+    return QTextListFormat::ListDisc;
+}
+
+// Paragraphs of one list and level share one QTextList, so numbering runs on
+// across the paragraphs between them; checklists of either state share one too.
+void Reader::addToList(const ParaState& p, const ListLevelDef& level)
+{
+    const bool box = m_cursor.blockFormat().marker() != QTextBlockFormat::MarkerType::NoMarker;
+    const std::pair<int, int> key{box ? -1 : p.ls, p.ilvl};
+    const auto found = m_lists.find(key);
+    if (found != m_lists.end()) {
+        found->second->add(m_cursor.block());
+        return;
+    }
+    QTextListFormat format;
+    format.setStyle(listStyle(level));
+    format.setIndent(p.ilvl + 1);
+    if (level.start != 1 && format.style() != QTextListFormat::ListDisc &&
+        format.style() != QTextListFormat::ListCircle &&
+        format.style() != QTextListFormat::ListSquare)
+        format.setProperty(listStartProperty, level.start);
+    m_lists[key] = m_cursor.createList(format);
+}
+
+void Reader::appendName(Picture& picture, char byte, bool hex)
+{
+    if (picture.nameDone)
+        return;
+    if (!picture.nameBytes.isEmpty() && picture.nameBytesHex != hex)
+        picture.name = nameOf(picture), picture.nameBytes.clear();
+    picture.nameBytesHex = hex;
+    picture.nameBytes.append(byte);
+}
+
+void Reader::appendName(Picture& picture, const QString& text)
+{
+    if (picture.nameDone)
+        return;
+    picture.name = nameOf(picture) + text;
+    picture.nameBytes.clear();
+}
+
+QString Reader::nameOf(const Picture& picture) const
+{
+    if (picture.nameBytes.isEmpty())
+        return picture.name;
+    return picture.name + (picture.nameBytesHex
+                               ? codepages::decode(m_ansiCodePage, picture.nameBytes)
+                               : QString::fromUtf8(picture.nameBytes));
+}
+
+// Follows the paragraph state into or out of a table before content is added.
+void Reader::syncTable()
+{
+    const bool wanted = top().para.tableDepth() > 0;
+    if (wanted == m_inTable)
+        return;
+    flushText();
+    if (wanted)
+        startTable();
+    else
+        finishTable();
+}
+
+void Reader::startTable()
+{
+    m_inTable = true;
+    m_outerCursor = m_cursor;
+    m_outerLists = std::move(m_lists);
+    m_lists.clear();
+    m_rows.clear();
+    m_rowCells.clear();
+    resetScratch();
+}
+
+void Reader::resetScratch()
+{
+    m_scratch.clear();
+    m_cursor = QTextCursor(&m_scratch);
+    m_lists.clear();
+    m_listText.clear();
+}
+
+// Moves what the scratch document holds into a cell of the row; false when it
+// holds nothing but white space.
+bool Reader::takeScratchCell()
+{
+    flushText();
+    if (m_scratch.blockCount() <= 1 && m_scratch.toRawText().trimmed().isEmpty())
+        return false;
+    takeCell();
+    return true;
+}
+
+void Reader::takeCell()
+{
+    QTextBlockFormat first = m_scratch.begin().blockFormat();
+    first.setObjectIndex(-1);
+    m_rowCells.push_back(TableCell{QTextDocumentFragment(&m_scratch), first});
+    resetScratch();
+}
+
+void Reader::endCell()
+{
+    syncTable();
+    if (!m_inTable) {
+        // A cell outside any table: its neighbours are kept apart by a tab.
+        flushBytes();
+        if (m_pendingCellTab)
+            emitChar(u'\t');
+        m_pendingCellTab = true;
+        return;
+    }
+    flushText();
+    finishBlock(top().para);
+    takeCell();
+}
+
+void Reader::endRow()
+{
+    syncTable();
+    if (!m_inTable) {
+        m_pendingCellTab = false;
+        endParagraph();
+        return;
+    }
+    (void)takeScratchCell();
+    // A row without its own definition repeats the one before.
+    if (m_rowEdges.empty() && !m_rows.empty())
+        m_rowEdges = m_rows.back().edges;
+    m_rows.push_back(TableRow{std::move(m_rowCells), m_rowEdges});
+    m_rowCells.clear();
+}
+
+// A fragment that starts with a list item goes in after the cell's empty block
+// rather than into it; the item then takes that block's place.
+void dropEmptyFirstBlock(const QTextTableCell& cell)
+{
+    const QTextBlock first = cell.firstCursorPosition().block();
+    const QTextBlock second = first.next();
+    if (first.length() > 1 || first.textList() != nullptr || !second.isValid() ||
+        second.position() > cell.lastPosition())
+        return;
+    QTextCursor cursor(first);
+    cursor.setBlockFormat(second.blockFormat());
+    if (QTextList* list = second.textList())
+        list->add(first);
+    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+}
+
+// The cells' right edges as a row gives them, one per cell, rising.
+std::vector<int> cellEdges(const TableRow& row)
+{
+    const std::size_t cells = std::min<std::size_t>(row.cells.size(), kMaxColumns);
+    std::vector<int> edges(cells);
+    int previous = INT_MIN / 2;
+    for (std::size_t i = 0; i < cells; ++i) {
+        int edge = i < row.edges.size() ? row.edges[i] : previous + 1440;
+        if (i == 0 && i >= row.edges.size())
+            edge = 1440;
+        edges[i] = std::max(edge, previous + 1);
+        previous = edges[i];
+    }
+    return edges;
+}
+
+// Builds the table read so far in the main document. Columns are the distinct
+// cell edges of all rows, so a cell that spans the edges of its neighbours in
+// other rows spans their columns.
+void Reader::finishTable()
+{
+    flushText();
+    if (takeScratchCell() || !m_rowCells.empty()) {
+        m_rows.push_back(TableRow{std::move(m_rowCells), m_rowEdges});
+        m_rowCells.clear();
+    }
+    m_inTable = false;
+    m_cursor = m_outerCursor;
+    m_lists = std::move(m_outerLists);
+    m_outerLists.clear();
+    std::vector<TableRow> rows = std::move(m_rows);
+    m_rows.clear();
+    std::erase_if(rows, [](const TableRow& row) { return row.cells.empty(); });
+    if (rows.empty())
+        return;
+
+    std::vector<std::vector<int>> edges;
+    std::vector<int> columns;
+    std::size_t widest = 0;
+    for (const TableRow& row : rows) {
+        edges.push_back(cellEdges(row));
+        columns.insert(columns.end(), edges.back().begin(), edges.back().end());
+        widest = std::max(widest, edges.back().size());
+    }
+    std::sort(columns.begin(), columns.end());
+    columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+    const bool spans = columns.size() <= static_cast<std::size_t>(kMaxColumns);
+    const int columnCount = static_cast<int>(spans ? columns.size() : widest);
+
+    QTextTableFormat format;
+    format.setBorder(1);
+    format.setBorderCollapse(true);
+    format.setCellSpacing(0);
+    format.setCellPadding(2);
+    format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    if (spans) {
+        // Widths in proportion to the edges, the first column measured from the
+        // left margin (or given one inch when its edge is not right of it).
+        QList<QTextLength> widths;
+        double previous = columns.front() > 0 ? 0 : columns.front() - 1440;
+        const double total = columns.back() - previous;
+        for (const int edge : columns) {
+            widths.append(
+                QTextLength(QTextLength::PercentageLength, (edge - previous) / total * 100));
+            previous = edge;
+        }
+        format.setColumnWidthConstraints(widths);
+    }
+
+    // A paragraph mark before the table only separates it from what comes before;
+    // the table itself starts a new block.
+    const QTextBlock block = m_cursor.block();
+    if (m_cursor.atBlockStart() && block.length() <= 1 && block.previous().isValid() &&
+        QTextCursor(block.previous()).currentFrame() == m_cursor.currentFrame())
+        m_cursor.deletePreviousChar();
+    QTextTable* table = m_cursor.insertTable(static_cast<int>(rows.size()), columnCount, format);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const std::vector<int>& rowEdges = edges[r];
+        int column = 0;
+        for (std::size_t i = 0; i < rows[r].cells.size(); ++i) {
+            int span = 1;
+            if (i < rowEdges.size()) {
+                if (spans) {
+                    const auto end = std::lower_bound(columns.begin(), columns.end(), rowEdges[i]);
+                    span = std::max(1, static_cast<int>(end - columns.begin()) + 1 - column);
+                }
+            }
+            if (column >= columnCount)
+                column = columnCount - 1; // cells beyond the widest row join the last
+            else if (span > 1)
+                table->mergeCells(static_cast<int>(r), column, 1, span);
+            const QTextTableCell cell = table->cellAt(static_cast<int>(r), column);
+            QTextCursor end = cell.lastCursorPosition();
+            if (!end.block().text().isEmpty() && i >= rowEdges.size())
+                end.insertText(QStringLiteral("\t"));
+            const bool empty =
+                end.block().length() <= 1 && end.block() == cell.firstCursorPosition().block();
+            end.insertFragment(rows[r].cells[i].content);
+            if (empty) {
+                cell.firstCursorPosition().setBlockFormat(rows[r].cells[i].first);
+                dropEmptyFirstBlock(cell);
+            }
+            column += span;
+        }
+    }
+    m_cursor.setPosition(table->lastPosition() + 1);
+    attachments::adopt(m_document);
 }
 
 void Reader::appendInstruction(int field, const QString& text)
@@ -1079,8 +1583,9 @@ void Reader::finishPicture(const Picture& p)
     const auto size = [](int goal, int scale) {
         return goal > 0 ? goal / 20.0 * std::clamp(scale, 1, 10000) / 100.0 : 0.0;
     };
+    syncTable();
     if (p.nextGraphic) {
-        QString name = QString::fromUtf8(p.name).trimmed();
+        const QString name = nameOf(p).trimmed();
         if (!m_lookup || !attachments::isSafeFileName(name))
             return;
         const std::optional<QByteArray> bytes = m_lookup(name);
@@ -1204,10 +1709,18 @@ void Reader::keyword(const KwInfo& info, bool hasParam, int param)
     }
     if (g.dest == Dest::NeXTGraphic) {
         Picture& pic = m_pictures[static_cast<std::size_t>(g.pict)];
-        if (info.kw == Kw::U && !pic.nameDone) {
-            pic.name.append(QString(QChar(static_cast<char16_t>(param))).toUtf8());
+        // Characters of the name; the fallback after \u is skipped as in text.
+        if (info.kw == Kw::U) {
+            emitUnicode(param);
+            m_ucSkip = g.uc;
             return;
         }
+        if (info.kw == Kw::Uc) {
+            g.uc = std::clamp(param, 0, 16);
+            return;
+        }
+        if (!pic.nameDone)
+            pic.name = nameOf(pic), pic.nameBytes.clear();
         pic.nameDone = true;
         if (info.kw == Kw::Width)
             pic.goalW = param;
@@ -1220,6 +1733,75 @@ void Reader::keyword(const KwInfo& info, bool hasParam, int param)
             emitChar(info.ch);
         else if (info.kw == Kw::U)
             emitUnicode(param);
+        return;
+    }
+    if (g.dest == Dest::ListTable) {
+        switch (info.kw) {
+        case Kw::List:
+            m_listDefs.emplace_back();
+            break;
+        case Kw::ListLevel:
+            if (!m_listDefs.empty() && m_listDefs.back().levels.size() < kListLevels)
+                m_listDefs.back().levels.emplace_back();
+            else
+                m_spareLevel = {};
+            break;
+        case Kw::ListId:
+            if (!m_listDefs.empty())
+                m_listDefs.back().id = param;
+            break;
+        case Kw::LevelNfc:
+            if (ListLevelDef* level = definingLevel())
+                level->nfc = param;
+            break;
+        case Kw::LevelStartAt:
+            if (ListLevelDef* level = definingLevel())
+                level->start = std::clamp(param, 0, 1000000);
+            break;
+        case Kw::LevelText:
+            g.dest = Dest::LevelText;
+            if (ListLevelDef* level = definingLevel())
+                level->text.clear();
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    if (g.dest == Dest::NestTableProps) {
+        // Only the row's end matters: the inner table's rows are lines of the cell.
+        if (info.kw == Kw::NestRow) {
+            m_pendingCellTab = false;
+            endParagraph();
+        }
+        return;
+    }
+    if (g.dest == Dest::ListOverrideTable) {
+        if (info.kw == Kw::ListId)
+            m_overrideListId = param;
+        else if (info.kw == Kw::Ls && m_overrides.size() < 100000)
+            m_overrides[param] = m_overrideListId;
+        return;
+    }
+    if (g.dest == Dest::LevelText || g.dest == Dest::ListText) {
+        switch (info.kw) {
+        case Kw::U:
+            emitUnicode(param);
+            m_ucSkip = g.uc;
+            return;
+        case Kw::Uc:
+            g.uc = std::clamp(param, 0, 16);
+            break;
+        case Kw::Tab:
+            emitChar(u'\t');
+            break;
+        case Kw::Char:
+            emitChar(info.ch);
+            break;
+        default:
+            break;
+        }
+        m_ucSkip = 0;
         return;
     }
 
@@ -1299,8 +1881,50 @@ void Reader::keyword(const KwInfo& info, bool hasParam, int param)
         g.dest = Dest::NeXTGraphic;
         g.pict = static_cast<int>(m_pictures.size()) - 1;
         break;
-    case Kw::ShpPict:
+    case Kw::ListTable:
+        g.dest = Dest::ListTable;
+        break;
+    case Kw::NestTableProps:
+        g.dest = Dest::NestTableProps;
+        break;
+    case Kw::ListOverrideTable:
+        g.dest = Dest::ListOverrideTable;
+        break;
     case Kw::ListText:
+        // Without a list table the marker is all there is of the list: kept as text.
+        if (!m_listDefs.empty()) {
+            g.dest = Dest::ListText;
+            m_listText.clear();
+        }
+        break;
+    case Kw::List:
+    case Kw::ListLevel:
+    case Kw::ListId:
+    case Kw::LevelNfc:
+    case Kw::LevelStartAt:
+    case Kw::LevelText:
+    case Kw::ListOverride:
+        break;
+    case Kw::Ls:
+        p.ls = param;
+        break;
+    case Kw::Ilvl:
+        p.ilvl = std::clamp(param, 0, kListLevels - 1);
+        break;
+    case Kw::Intbl:
+        p.intbl = on;
+        break;
+    case Kw::Itap:
+        p.itap = std::clamp(param, 0, 1000);
+        break;
+    case Kw::Trowd:
+        m_rowEdges.clear();
+        break;
+    case Kw::Cellx:
+        if (m_rowEdges.size() < static_cast<std::size_t>(kMaxColumns))
+            m_rowEdges.push_back(param);
+        break;
+    case Kw::ShpPict:
     case Kw::PnText:
         break;
     case Kw::NonShpPict:
@@ -1394,6 +2018,9 @@ void Reader::keyword(const KwInfo& info, bool hasParam, int param)
         endParagraph();
         break;
     case Kw::Row:
+        endRow();
+        break;
+    case Kw::NestRow: // tables inside cells become lines of text in the cell
         m_pendingCellTab = false;
         endParagraph();
         break;
@@ -1404,6 +2031,9 @@ void Reader::keyword(const KwInfo& info, bool hasParam, int param)
         emitChar(u'\t');
         break;
     case Kw::Cell:
+        endCell();
+        break;
+    case Kw::NestCell:
         flushBytes();
         if (m_pendingCellTab)
             emitChar(u'\t');

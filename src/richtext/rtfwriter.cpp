@@ -13,10 +13,15 @@
 #include <QTextCharFormat>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextFrame>
 #include <QTextImageFormat>
+#include <QTextList>
+#include <QTextTable>
 
 #include <array>
 #include <cmath>
+#include <map>
+#include <optional>
 #include <unordered_map>
 
 namespace rtf {
@@ -119,17 +124,26 @@ QString familyOf(const QTextCharFormat& f)
     return family.trimmed().isEmpty() ? QStringLiteral("Helvetica") : family.trimmed();
 }
 
-// A name for an attachment inside a package: one ASCII path component that a
-// reader of the \NeXTGraphic word gets back unchanged.
+// A name for an attachment inside a package: one path component that a reader
+// of the \NeXTGraphic word gets back unchanged. Letters and digits of any script
+// stay; they are escaped like text.
 QString safeName(const QString& wanted)
 {
     QString name;
     name.reserve(wanted.size());
-    for (const QChar c : wanted) {
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
+        const QChar c = wanted.at(i);
         const char16_t u = c.unicode();
-        const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') ||
-                        (u >= '0' && u <= '9') || QStringView(u" ._-+()&,!@#$%=~[]").contains(c);
-        name.append(ok ? c : QLatin1Char('_'));
+        const bool ascii = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') ||
+                           (u >= '0' && u <= '9') || QStringView(u" ._-+()&,!@#$%=~[]").contains(c);
+        if (c.isHighSurrogate() && i + 1 < wanted.size() && wanted.at(i + 1).isLowSurrogate()) {
+            const char32_t code = QChar::surrogateToUcs4(c, wanted.at(i + 1));
+            const bool letter = QChar::isLetterOrNumber(code);
+            name.append(letter ? wanted.mid(i, 2) : QStringLiteral("_"));
+            ++i;
+            continue;
+        }
+        name.append(ascii || (u >= 0x80 && c.isLetterOrNumber()) ? c : QLatin1Char('_'));
     }
     name = name.trimmed();
     while (name.startsWith(QLatin1Char('.')))
@@ -137,6 +151,124 @@ QString safeName(const QString& wanted)
     if (name.isEmpty())
         name = QStringLiteral("attachment");
     return name;
+}
+
+// How one level of an RTF list looks; levels alike share a list definition.
+struct ListLevel
+{
+    QTextListFormat::Style style = QTextListFormat::ListDisc;
+    int start = 1;
+    QTextBlockFormat::MarkerType marker = QTextBlockFormat::MarkerType::NoMarker;
+
+    friend bool operator==(const ListLevel&, const ListLevel&) = default;
+};
+
+// One RTF list (\ls n): the QTextLists of a run of nested lists, one per level.
+struct ListFamily
+{
+    std::array<std::optional<ListLevel>, 9> levels;
+};
+
+bool isBullet(QTextListFormat::Style style)
+{
+    return style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle ||
+           style == QTextListFormat::ListSquare || style == QTextListFormat::ListStyleUndefined;
+}
+
+QString bulletOf(const ListLevel& level)
+{
+    if (level.marker == QTextBlockFormat::MarkerType::Checked)
+        return QString(QChar(0x2611));
+    if (level.marker == QTextBlockFormat::MarkerType::Unchecked)
+        return QString(QChar(0x2610));
+    switch (level.style) {
+    case QTextListFormat::ListCircle:
+        return QString(QChar(0x25E6));
+    case QTextListFormat::ListSquare:
+        return QString(QChar(0x25AA));
+    default:
+        return QString(QChar(0x2022));
+    }
+}
+
+// \levelnfc and the marker name the platform's text system gives each style.
+std::pair<int, const char*> numbering(const ListLevel& level)
+{
+    if (level.marker != QTextBlockFormat::MarkerType::NoMarker)
+        return {23, nullptr};
+    switch (level.style) {
+    case QTextListFormat::ListDecimal:
+        return {0, "\\{decimal\\}."};
+    case QTextListFormat::ListUpperRoman:
+        return {1, "\\{upper-roman\\}."};
+    case QTextListFormat::ListLowerRoman:
+        return {2, "\\{lower-roman\\}."};
+    case QTextListFormat::ListUpperAlpha:
+        return {3, "\\{upper-alpha\\}."};
+    case QTextListFormat::ListLowerAlpha:
+        return {4, "\\{lower-alpha\\}."};
+    case QTextListFormat::ListCircle:
+        return {23, "\\{circle\\}"};
+    case QTextListFormat::ListSquare:
+        return {23, "\\{square\\}"};
+    default:
+        return {23, "\\{disc\\}"};
+    }
+}
+
+QString letters(int n, bool upper)
+{
+    QString text;
+    for (; n > 0; n = (n - 1) / 26)
+        text.prepend(QChar(u'a' + (n - 1) % 26));
+    return upper ? text.toUpper() : text;
+}
+
+QString roman(int n, bool upper)
+{
+    if (n <= 0 || n >= 4000)
+        return QString::number(n);
+    static const std::pair<int, const char*> parts[] = {
+        {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+        {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
+    QString text;
+    for (const auto& [value, digits] : parts) {
+        for (; n >= value; n -= value)
+            text.append(QLatin1String(digits));
+    }
+    return upper ? text.toUpper() : text;
+}
+
+// The marker a paragraph of the list shows, for readers that know no lists.
+QString markerText(const ListLevel& level, int number)
+{
+    switch (level.style) {
+    case QTextListFormat::ListDecimal:
+        return QString::number(number) + QLatin1Char('.');
+    case QTextListFormat::ListLowerAlpha:
+    case QTextListFormat::ListUpperAlpha:
+        return letters(number, level.style == QTextListFormat::ListUpperAlpha) + QLatin1Char('.');
+    case QTextListFormat::ListLowerRoman:
+    case QTextListFormat::ListUpperRoman:
+        return roman(number, level.style == QTextListFormat::ListUpperRoman) + QLatin1Char('.');
+    default:
+        return bulletOf(level);
+    }
+}
+
+void appendAlignment(QByteArray& pard, const QTextBlockFormat& f)
+{
+    if (!f.hasProperty(QTextFormat::BlockAlignment))
+        return;
+    const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
+    if (a & Qt::AlignHCenter)
+        pard.append("\\qc");
+    else if (a & Qt::AlignRight)
+        pard.append("\\qr");
+    else if (a & Qt::AlignJustify)
+        pard.append("\\qj");
+    else if (a & Qt::AlignLeft)
+        pard.append("\\ql");
 }
 
 class Writer
@@ -153,8 +285,13 @@ public:
     Written run();
 
 private:
-    void block(const QTextBlock& block, bool last);
-    void paragraphFormat(const QTextBlockFormat& format);
+    void frame(const QTextFrame& frame);
+    void table(const QTextTable& table);
+    void block(const QTextBlock& block);
+    void paragraphFormat(const QTextBlock& block);
+    // The \ls number and level of a list paragraph.
+    std::pair<int, int> listOf(const QTextBlock& block, const ListLevel& level, int depth);
+    void listTables(QByteArray& out) const;
     void charFormat(const QTextCharFormat& format, int index);
     void switchTo(const Emitted& next);
     void picture(const QTextImageFormat& format);
@@ -179,13 +316,17 @@ private:
     std::unordered_map<int, Emitted> m_byFormatIndex;
     QString m_field; // address of the open HYPERLINK field, if any
     QByteArray m_lastPard;
+    std::vector<ListFamily> m_families;
+    std::map<std::pair<const QTextList*, int>, int> m_familyOf; // (list, marker) to family
+    int m_currentFamily = -1; // the family the paragraph before belonged to
+    int m_tableDepth = 0;
+    bool m_pendingBreak = false; // a paragraph was written and its mark is due
 };
 
 Written Writer::run()
 {
     m_body.reserve(m_document.characterCount() + 256);
-    for (QTextBlock b = m_document.begin(); b.isValid(); b = b.next())
-        block(b, b.next() == m_document.end() || !b.next().isValid());
+    frame(*m_document.rootFrame());
     m_body.append('}');
 
     QByteArray out;
@@ -218,13 +359,206 @@ Written Writer::run()
     for (std::size_t i = 0; i < m_colors.size(); ++i)
         out.append(';');
     out.append("}\n");
+    listTables(out);
     out.append(m_body);
     return Written{out, std::move(m_attachments)};
 }
 
-void Writer::block(const QTextBlock& b, bool last)
+void Writer::listTables(QByteArray& out) const
 {
-    paragraphFormat(b.blockFormat());
+    if (m_families.empty())
+        return;
+    out.append("{\\*\\listtable");
+    for (std::size_t i = 0; i < m_families.size(); ++i) {
+        const ListFamily& family = m_families[i];
+        int deepest = 0;
+        for (int l = 0; l < 9; ++l) {
+            if (family.levels[static_cast<std::size_t>(l)])
+                deepest = l;
+        }
+        const long long id = static_cast<long long>(i) + 1;
+        out.append("{\\list\\listtemplateid");
+        appendInt(out, id);
+        out.append("\\listhybrid\n");
+        for (int l = 0; l <= deepest; ++l) {
+            const ListLevel level =
+                family.levels[static_cast<std::size_t>(l)].value_or(ListLevel{});
+            const auto [nfc, name] = numbering(level);
+            out.append("{\\listlevel\\levelnfc");
+            appendInt(out, nfc);
+            out.append("\\levelnfcn");
+            appendInt(out, nfc);
+            out.append("\\leveljc0\\leveljcn0\\levelfollow0\\levelstartat");
+            appendInt(out, level.start);
+            out.append("\\levelspace360\\levelindent0{\\*\\levelmarker ");
+            if (name != nullptr)
+                out.append(name);
+            else
+                appendEscaped(out, bulletOf(level));
+            out.append("}{\\leveltext\\leveltemplateid");
+            appendInt(out, id * 100 + l + 1);
+            if (nfc == 23) {
+                out.append("\\'01");
+                appendEscaped(out, bulletOf(level));
+                out.append(";}{\\levelnumbers;}");
+            } else {
+                out.append("\\'02\\'0");
+                appendInt(out, l);
+                out.append(".;}{\\levelnumbers\\'01;}");
+            }
+            out.append("\\fi-360\\li");
+            appendInt(out, 720LL * (l + 1));
+            out.append("\\lin");
+            appendInt(out, 720LL * (l + 1));
+            out.append(" }");
+        }
+        out.append("{\\listname ;}\\listid");
+        appendInt(out, id);
+        out.append("}\n");
+    }
+    out.append("}\n{\\*\\listoverridetable");
+    for (std::size_t i = 0; i < m_families.size(); ++i) {
+        out.append("{\\listoverride\\listid");
+        appendInt(out, static_cast<long long>(i) + 1);
+        out.append("\\listoverridecount0\\ls");
+        appendInt(out, static_cast<long long>(i) + 1);
+        out.append('}');
+    }
+    out.append("}\n");
+}
+
+// A run of nested lists becomes one RTF list whose levels are the QTextLists; a
+// list that meets a level already taken by a different look starts a new one.
+std::pair<int, int> Writer::listOf(const QTextBlock& b, const ListLevel& level, int depth)
+{
+    const std::pair<const QTextList*, int> key{b.textList(), static_cast<int>(level.marker)};
+    const auto found = m_familyOf.find(key);
+    if (found != m_familyOf.end()) {
+        m_currentFamily = found->second;
+        m_families[static_cast<std::size_t>(found->second)]
+            .levels[static_cast<std::size_t>(depth)] = level;
+        return {found->second + 1, depth};
+    }
+    if (m_currentFamily >= 0) {
+        auto& slot = m_families[static_cast<std::size_t>(m_currentFamily)]
+                         .levels[static_cast<std::size_t>(depth)];
+        if (!slot || *slot == level) {
+            slot = level;
+            m_familyOf.emplace(key, m_currentFamily);
+            return {m_currentFamily + 1, depth};
+        }
+    }
+    m_families.emplace_back();
+    m_families.back().levels[static_cast<std::size_t>(depth)] = level;
+    m_currentFamily = static_cast<int>(m_families.size()) - 1;
+    m_familyOf.emplace(key, m_currentFamily);
+    return {m_currentFamily + 1, depth};
+}
+
+void Writer::frame(const QTextFrame& f)
+{
+    for (auto it = f.begin(); !it.atEnd(); ++it) {
+        if (const QTextFrame* child = it.currentFrame()) {
+            if (const auto* t = qobject_cast<const QTextTable*>(child); t && m_tableDepth == 0)
+                table(*t);
+            else
+                frame(*child); // tables inside cells become paragraphs of the cell
+        } else {
+            block(it.currentBlock());
+        }
+    }
+}
+
+// Column edges in twips: fixed widths as they are, percentages of a 5-inch
+// table, other columns sharing what is left.
+std::vector<int> columnEdges(const QTextTable& t)
+{
+    const int columns = t.columns();
+    const QList<QTextLength> constraints = t.format().columnWidthConstraints();
+    constexpr double total = 7200;
+    std::vector<double> widths(static_cast<std::size_t>(columns), 0);
+    double used = 0;
+    int open = 0;
+    for (int c = 0; c < columns; ++c) {
+        const QTextLength length = c < constraints.size() ? constraints[c] : QTextLength();
+        double w = 0;
+        if (length.type() == QTextLength::FixedLength)
+            w = length.rawValue() * 20;
+        else if (length.type() == QTextLength::PercentageLength)
+            w = length.rawValue() / 100 * total;
+        if (w <= 0)
+            ++open;
+        widths[static_cast<std::size_t>(c)] = w;
+        used += w;
+    }
+    const double share = open > 0 ? std::max(720.0, (total - used) / open) : 0;
+    std::vector<int> edges;
+    double edge = 0;
+    for (const double w : widths) {
+        edge += w > 0 ? w : share;
+        edges.push_back(static_cast<int>(std::lround(std::min(edge, 1e8))));
+    }
+    return edges;
+}
+
+void Writer::table(const QTextTable& t)
+{
+    if (m_pendingBreak) {
+        m_body.append("\\\n");
+        m_pendingBreak = false;
+    }
+    const std::vector<int> edges = columnEdges(t);
+    ++m_tableDepth;
+    for (int r = 0; r < t.rows(); ++r) {
+        // Cells spanning columns are one cell ending at the last column's edge;
+        // a cell spanning rows is written in its first row, empty in the others.
+        QByteArray definition = "\\itap1\\trowd \\taflags0 \\trgaph108\\trleft-108 ";
+        std::vector<QTextTableCell> cells;
+        for (int c = 0; c < t.columns();) {
+            const QTextTableCell cell = t.cellAt(r, c);
+            const int span = std::max(1, cell.column() + cell.columnSpan() - c);
+            definition.append("\\clvertalt\\clshdrawnil \\clbrdrt\\brdrs\\brdrw10 "
+                              "\\clbrdrl\\brdrs\\brdrw10 \\clbrdrb\\brdrs\\brdrw10 "
+                              "\\clbrdrr\\brdrs\\brdrw10 \\clpadl100 \\clpadr100 \\gaph\\cellx");
+            appendInt(definition,
+                      edges[static_cast<std::size_t>(std::min(c + span, t.columns()) - 1)]);
+            definition.append('\n');
+            cells.push_back(cell.row() == r ? cell : QTextTableCell());
+            c += span;
+        }
+        m_body.append(definition);
+        m_lastPard.clear();
+        for (const QTextTableCell& cell : cells) {
+            bool any = false;
+            if (cell.isValid()) {
+                for (auto it = cell.begin(); !it.atEnd(); ++it) {
+                    if (const QTextFrame* child = it.currentFrame()) {
+                        frame(*child);
+                    } else {
+                        block(it.currentBlock());
+                    }
+                    any = true;
+                }
+            }
+            if (!any) {
+                m_body.append("\\pard\\intbl\\itap1\\pardirnatural\\partightenfactor0\n");
+                m_lastPard.clear();
+            }
+            m_pendingBreak = false;
+            m_body.append("\\cell ");
+        }
+        m_body.append("\\row\n");
+    }
+    --m_tableDepth;
+    m_lastPard.clear();
+    m_currentFamily = -1;
+}
+
+void Writer::block(const QTextBlock& b)
+{
+    if (m_pendingBreak)
+        m_body.append("\\\n");
+    paragraphFormat(b);
     bool any = false;
     for (auto it = b.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
@@ -250,13 +584,56 @@ void Writer::block(const QTextBlock& b, bool last)
     closeField();
     if (!any)
         charFormat(b.charFormat(), b.charFormatIndex());
-    if (!last)
-        m_body.append("\\\n");
+    m_pendingBreak = true;
 }
 
-void Writer::paragraphFormat(const QTextBlockFormat& f)
+void Writer::paragraphFormat(const QTextBlock& b)
 {
+    const QTextBlockFormat f = b.blockFormat();
     QByteArray pard = "\\pard";
+    if (m_tableDepth > 0)
+        pard.append("\\intbl\\itap1");
+    const QTextList* list = b.textList();
+    if (list == nullptr) {
+        m_currentFamily = -1;
+    } else {
+        ListLevel level;
+        const QTextListFormat lf = list->format();
+        level.style = lf.style();
+        level.marker = f.marker();
+        if (level.marker != QTextBlockFormat::MarkerType::NoMarker)
+            level.style = QTextListFormat::ListDisc;
+        else if (isBullet(level.style))
+            level.style = level.style == QTextListFormat::ListStyleUndefined
+                              ? QTextListFormat::ListDisc
+                              : level.style;
+        if (!isBullet(level.style) && lf.hasProperty(listStartProperty))
+            level.start = std::clamp(lf.intProperty(listStartProperty), 0, 1000000);
+        const int depth = std::clamp(lf.indent() - 1, 0, 8);
+        const auto [ls, ilvl] = listOf(b, level, depth);
+        const int indent = 720 * (ilvl + 1);
+        pard.append("\\tx");
+        appendInt(pard, indent - 360);
+        pard.append("\\tx");
+        appendInt(pard, indent);
+        pard.append("\\li");
+        appendInt(pard, indent);
+        pard.append("\\fi-360\\pardirnatural");
+        appendAlignment(pard, f);
+        pard.append("\\partightenfactor0\n\\ls");
+        appendInt(pard, ls);
+        pard.append("\\ilvl");
+        appendInt(pard, ilvl);
+        pard.append(' ');
+        if (pard != m_lastPard) {
+            m_lastPard = pard;
+            m_body.append(pard);
+        }
+        m_body.append("{\\listtext\\tab ");
+        appendEscaped(m_body, markerText(level, list->itemNumber(b) + level.start));
+        m_body.append("\\tab}");
+        return;
+    }
     const auto word = [&pard](const char* name, qreal points) {
         const int t = twips(points);
         if (t != 0) {
@@ -270,17 +647,7 @@ void Writer::paragraphFormat(const QTextBlockFormat& f)
     word("\\sb", f.topMargin());
     word("\\sa", f.bottomMargin());
     pard.append("\\pardirnatural");
-    if (f.hasProperty(QTextFormat::BlockAlignment)) {
-        const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
-        if (a & Qt::AlignHCenter)
-            pard.append("\\qc");
-        else if (a & Qt::AlignRight)
-            pard.append("\\qr");
-        else if (a & Qt::AlignJustify)
-            pard.append("\\qj");
-        else if (a & Qt::AlignLeft)
-            pard.append("\\ql");
-    }
+    appendAlignment(pard, f);
     pard.append("\\partightenfactor0\n");
     if (pard == m_lastPard)
         return;

@@ -1,4 +1,5 @@
 #include "attachments.h"
+#include "documenttext.h"
 #include "flatrtfd.h"
 #include "plaintextfile.h"
 #include "richtext.h"
@@ -196,6 +197,7 @@ private Q_SLOTS:
     void decodesPlainTextFiles();
     void flatRtfdRoundTrip();
     void flatRtfdIsStable();
+    void flatRtfdKeepsStructureAndNames();
     void readsMacStyleFlatRtfd();
     void refusesUnreadableFlatRtfd_data();
     void refusesUnreadableFlatRtfd();
@@ -362,6 +364,41 @@ void TestRichText::flatRtfdRoundTrip()
 
     const std::vector<QTextImageFormat> images = imageFormats(back);
     QCOMPARE(images.size(), 2u);
+    QCOMPARE(shown(back, images[0]), decoded(pngBytes()));
+}
+
+// What a paste brings: lists, a checklist, a table with a picture in a cell whose
+// name is not ASCII. All of it survives the store's form.
+void TestRichText::flatRtfdKeepsStructureAndNames()
+{
+    QTextDocument original;
+    original.setHtml(
+        QStringLiteral("<ol><li>Buy milk</li><li>Call bob<ul><li>at noon</li></ul></li></ol>"
+                       "<table><tr><td>a</td><td>b</td></tr><tr><td colspan=\"2\">c</td></tr>"
+                       "</table><p>end</p>"));
+    QTextCursor cursor(&original);
+    cursor.movePosition(QTextCursor::End);
+    QTextBlockFormat ticked;
+    ticked.setMarker(QTextBlockFormat::MarkerType::Checked);
+    cursor.insertBlock(ticked);
+    cursor.createList(QTextListFormat::ListDisc);
+    cursor.insertText(QStringLiteral("done"));
+    QTextCursor inCell(original.findBlockByNumber(4));
+    QVERIFY(inCell.currentTable());
+    attachments::insert(inCell, {QStringLiteral("M\u00FCll.png"), pngBytes()}, QSizeF(20, 10));
+
+    const std::optional<QByteArray> flat = richtext::toFlatRtfd(original);
+    QVERIFY(flat);
+    const std::optional<flatrtfd::Node> tree = flatrtfd::parse(*flat);
+    QVERIFY(tree);
+    QCOMPARE(flatrtfd::find(*tree, u"M\u00FCll.png")->contents, pngBytes());
+
+    QTextDocument back;
+    QVERIFY(richtext::loadFlatRtfd(*flat, back));
+    QCOMPARE(shapeOf(back), shapeOf(original));
+    QCOMPARE(attachments::all(back), attachments::all(original));
+    const std::vector<QTextImageFormat> images = imageFormats(back);
+    QCOMPARE(images.size(), 1u);
     QCOMPARE(shown(back, images[0]), decoded(pngBytes()));
 }
 

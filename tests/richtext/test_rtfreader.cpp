@@ -61,6 +61,12 @@ private Q_SLOTS:
     void pictures_data();
     void pictures();
     void nextGraphic();
+    void attachmentNames_data();
+    void attachmentNames();
+    void lists_data();
+    void lists();
+    void tables_data();
+    void tables();
     void brokenInput_data();
     void brokenInput();
     void notRtf();
@@ -126,10 +132,11 @@ void TestRtfReader::text_data()
         << QByteArray("{\\rtf1 a{\\*\\foo\\bin3 }{x}b}") << QStringLiteral("ab");
     QTest::newRow("listtext kept")
         << QByteArray("{\\rtf1{\\listtext\\'95\\tab}item}") << QStringLiteral("•\titem");
-    QTest::newRow("table flattened")
-        << QByteArray("{\\rtf1\\trowd\\cellx100\\cellx200\\intbl a\\cell b\\cell\\row "
-                      "\\trowd\\intbl c\\cell d\\cell\\row}")
-        << QStringLiteral("a\tb\nc\td\n");
+    QTest::newRow("nested table flattened into its cell")
+        << QByteArray("{\\rtf1\\trowd\\cellx100\\pard\\intbl x\\par\\itap2 a\\nestcell b\\nestcell "
+                      "{\\*\\nesttableprops\\trowd\\cellx50\\cellx90\\nestrow}{\\nonesttables\\par}"
+                      "\\itap2 c\\nestcell d\\nestcell\\nestrow\\itap1 y\\cell\\row\\pard z}")
+        << QStringLiteral("\nx\na\tb\nc\td\ny\nz");
 }
 
 void TestRtfReader::text()
@@ -326,6 +333,153 @@ void TestRtfReader::pictures()
     QCOMPARE(QSizeF(found.front().width(), found.front().height()), size);
 }
 
+// Lists as the platform's text system, Word and LibreOffice write them: a list
+// table, \ls and \ilvl on each paragraph, the marker in \listtext.
+void TestRtfReader::lists_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("shape");
+
+    QTest::newRow("bullets with nested numbers")
+        << QByteArray("\\pard\\ls1\\ilvl0 {\\listtext\\tab \\uc0\\u8226 \\tab}one\\\n"
+                      "\\ls1\\ilvl1 {\\listtext\\tab 1.\\tab}two\\\n\\ls1\\ilvl0 three\\\n"
+                      "\\pard after")
+        << QStringLiteral("<disc 1> one\n<decimal 2> two\n<disc 1> three\nafter");
+    QTest::newRow("listtext before ls, circle and square")
+        << QByteArray("{\\listtext\\pard\\plain \\f1 o\\tab}\\ilvl0\\ls4 \\li720\\fi-360 x\\par "
+                      "{\\listtext\\pard\\plain \\'a7\\tab}\\ilvl1\\ls4 y\\par\\pard z")
+        << QStringLiteral("<circle 1> x\n<square 2> y\nz");
+    QTest::newRow("letters and roman") << QByteArray("\\ls2 a\\par\\ls2\\ilvl1 b\\par\\pard c")
+                                       << QStringLiteral("<alpha 1> a\n<ROMAN 2> b\nc");
+    QTest::newRow("checklist, state from the marker or the list")
+        << QByteArray("\\ls3 {\\listtext\\tab \\u9744 ?\\tab}todo\\par"
+                      "\\ls3 {\\listtext\\tab \\u9745 ?\\tab}done\\par\\ls5 also\\par\\pard end")
+        << QStringLiteral("<disc 1 o> todo\n<disc 1 x> done\n<disc 1 x> also\nend");
+    QTest::newRow("unknown ls keeps its marker as text")
+        << QByteArray("\\ls9 {\\listtext\\tab -\\tab}x") << QStringLiteral("\t-\tx");
+}
+
+void TestRtfReader::lists()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, shape);
+    const QByteArray table =
+        "{\\*\\listtable{\\list\\listtemplateid1\\listhybrid"
+        "{\\listlevel\\levelnfc23\\levelnfcn23\\levelstartat1{\\*\\levelmarker \\{disc\\}}"
+        "{\\leveltext\\leveltemplateid1\\'01\\uc0\\u8226 "
+        ";}{\\levelnumbers;}\\fi-360\\li720\\lin720 }"
+        "{\\listlevel\\levelnfc0\\levelstartat1{\\*\\levelmarker \\{decimal\\}.}"
+        "{\\leveltext\\leveltemplateid2\\'02\\'01.;}{\\levelnumbers\\'01;}\\fi-360\\li1440 }"
+        "{\\listname ;}\\listid1}"
+        "{\\list{\\listlevel\\levelnfc4\\levelstartat3{\\leveltext\\'02\\'00.;}}"
+        "{\\listlevel\\levelnfc1{\\leveltext\\'02\\'01.;}}\\listid2}"
+        "{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01\\u9744 ?;}}\\listid3}"
+        "{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01o;}}"
+        "{\\listlevel\\levelnfc23{\\leveltext\\'01\\'a7;}}\\listid4}"
+        "{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01\\uc0\\u9745 ;}}\\listid5}}"
+        "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}"
+        "{\\listoverride\\listid2\\ls2}{\\listoverride\\listid3\\ls3}"
+        "{\\listoverride\\listid4\\ls4}{\\listoverride\\listid5\\ls5}}\n";
+    QTextDocument document;
+    QVERIFY(rtf::read("{\\rtf1\\ansi{\\fonttbl\\f0 Helvetica;\\f1 Symbol;}" + table + body + "}",
+                      document));
+    QCOMPARE(shapeOf(document), shape);
+    // The list's own numbering restarts nowhere: paragraphs of one list share it.
+    if (QTest::currentDataTag() == QLatin1String("bullets with nested numbers"))
+        QCOMPARE(document.begin().textList(), document.findBlockByNumber(2).textList());
+    if (QTest::currentDataTag() == QLatin1String("letters and roman"))
+        QCOMPARE(document.begin().textList()->format().intProperty(rtf::listStartProperty), 3);
+}
+
+void TestRtfReader::tables_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("shape");
+
+    QTest::newRow("cocoa rows")
+        << QByteArray(
+               "before\\\n\\itap1\\trowd \\taflags0 \\trgaph108\\trleft-108 \\clvertalc "
+               "\\gaph\\cellx2880\\clvertalc \\gaph\\cellx5760\n\\pard\\intbl\\itap1\\pardeftab720"
+               "\\partightenfactor0\n\\f0\\fs24 \\cf0 a\\cell \n\\pard\\intbl\\itap1 b\\cell "
+               "\\row\n"
+               "\\itap1\\trowd \\trgaph108 \\cellx2880\\cellx5760\n\\pard\\intbl\\itap1 c\\cell "
+               "\\pard\\intbl\\itap1 d\\cell \\lastrow\\row\n\\pard\\pardeftab720 after")
+        << QStringLiteral("before\n[0,0+1] a\n[0,1+1] b\n[1,0+1] c\n[1,1+1] d\nafter");
+    QTest::newRow("word definition after the cells")
+        << QByteArray(
+               "\\trowd\\irow0\\cellx4000\\cellx8000\\pard\\intbl a\\cell b\\cell\\pard\\intbl"
+               "{\\trowd\\irow0\\cellx4000\\cellx8000\\row}\\pard\\intbl c\\cell d\\cell"
+               "\\pard\\intbl{\\trowd\\irow1\\cellx4000\\cellx8000\\row}\\pard\\plain after")
+        << QStringLiteral("\n[0,0+1] a\n[0,1+1] b\n[1,0+1] c\n[1,1+1] d\nafter");
+    QTest::newRow("merged-width cells")
+        << QByteArray(
+               "x\\par\\trowd\\cellx1000\\cellx2000\\cellx3000\\pard\\intbl a\\cell b\\cell "
+               "c\\cell\\row\\trowd\\cellx2000\\cellx3000\\pard\\intbl wide\\cell d\\cell\\row"
+               "\\trowd\\cellx1000\\cellx3000\\pard\\intbl e\\cell wider\\cell\\row\\pard y")
+        << QStringLiteral("x\n[0,0+1] a\n[0,1+1] b\n[0,2+1] c\n[1,0+2] wide\n[1,2+1] d\n"
+                          "[2,0+1] e\n[2,1+2] wider\ny");
+    QTest::newRow("paragraphs and a list in a cell")
+        << QByteArray(
+               "{\\*\\listtable{\\list{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}}\\listid1}}"
+               "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}"
+               "x\\par\\trowd\\cellx1000\\cellx2000\\pard\\intbl one\\par two\\cell"
+               "\\pard\\intbl\\ls1 {\\listtext 1.\\tab}item\\cell\\row\\pard z")
+        << QStringLiteral("x\n[0,0+1] one\n[0,0+1] two\n[0,1+1] <decimal 1> item\nz");
+    QTest::newRow("cut short: nothing lost")
+        << QByteArray("x\\par\\trowd\\cellx1000\\intbl a\\cell b")
+        << QStringLiteral("x\n[0,0+1] a\n[0,1+1] b\n");
+    QTest::newRow("cell without a table")
+        << QByteArray("a\\cell b\\cell\\row c") << QStringLiteral("a\tb\nc");
+}
+
+void TestRtfReader::tables()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, shape);
+    QTextDocument document;
+    QVERIFY(rtf::read("{\\rtf1\\ansi " + body + "}", document));
+    QCOMPARE(shapeOf(document), shape);
+}
+
+// A package's file names in any language, in each way writers escape them.
+void TestRtfReader::attachmentNames_data()
+{
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<QString>("name");
+
+    const QByteArray cp1252 = "\\ansi\\ansicpg1252";
+    const QString muell = QStringLiteral("M\u00FCll.png");
+    QTest::newRow("hex byte in the code page") << cp1252 << QByteArray("M\\'fcll.png") << muell;
+    QTest::newRow("uc0 u") << cp1252 << QByteArray("M\\uc0\\u252 ll.png") << muell;
+    QTest::newRow("u with its fallback") << cp1252 << QByteArray("M\\u252 ?ll.png") << muell;
+    QTest::newRow("raw UTF-8") << cp1252 << QByteArray("M\xC3\xBCll.png") << muell;
+    QTest::newRow("hex bytes in cp1251")
+        << QByteArray("\\ansi\\ansicpg1251") << QByteArray("\\'d4\\'ee\\'f2\\'ee.jpg")
+        << QStringLiteral("\u0424\u043E\u0442\u043E.jpg");
+    QTest::newRow("hex bytes in cp936")
+        << QByteArray("\\ansi\\ansicpg936") << QByteArray("\\'cd\\'bc.png")
+        << QStringLiteral("\u56FE.png");
+}
+
+void TestRtfReader::attachmentNames()
+{
+    QFETCH(QByteArray, header);
+    QFETCH(QByteArray, written);
+    QFETCH(QString, name);
+    const QByteArray png = pngBytes(2, 2, Qt::blue);
+    QStringList asked;
+    QTextDocument document;
+    QVERIFY(rtf::read("{\\rtf1" + header + " a{{\\NeXTGraphic " + written +
+                          " \\width40 \\height40\n}\xAC}b}",
+                      document, [&](const QString& asking) -> std::optional<QByteArray> {
+                          asked << asking;
+                          return png;
+                      }));
+    QCOMPARE(asked, QStringList{name});
+    QCOMPARE(textOf(document), QStringLiteral("a\uFFFCb"));
+}
+
 void TestRtfReader::nextGraphic()
 {
     const QByteArray png = pngBytes(2, 2, Qt::blue);
@@ -339,7 +493,7 @@ void TestRtfReader::nextGraphic()
     QTextDocument document;
     QVERIFY(rtf::read("{\\rtf1\\ansi\\ansicpg1252 a{{\\NeXTGraphic Pasted Graphic.png \\width2000 "
                       "\\height1000 \\appleattachmentpadding0 \\appleembedtype0 \\appleaqc\n}\xAC}"
-                      "b{{\\NeXTGraphic caf\\'c3\\'a9.png \\width40 \\height40\n}\xAC}"
+                      "b{{\\NeXTGraphic caf\\'e9.png \\width40 \\height40\n}\xAC}"
                       "c{{\\NeXTGraphic ../evil.png \\width40 \\height40\n}\xAC}"
                       "d{{\\NeXTGraphic missing.png\n}\xAC}\xAC}",
                       document, lookup));

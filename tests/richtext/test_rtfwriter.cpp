@@ -61,6 +61,10 @@ private Q_SLOTS:
     void roundTripBlocks();
     void roundTripLinksAndPictures_data();
     void roundTripLinksAndPictures();
+    void listsAndTables_data();
+    void listsAndTables();
+    void attachmentNames_data();
+    void attachmentNames();
 };
 
 void TestRtfWriter::header()
@@ -182,7 +186,7 @@ void TestRtfWriter::attachmentsAsNeXTGraphic()
     QCOMPARE(written.attachments[1].bytes, QByteArray("other"));
     // The package's own TXT.rtf is never an attachment's name.
     QCOMPARE(written.attachments[2].fileName, QStringLiteral("txt 2.RTF"));
-    QCOMPARE(written.attachments[3].fileName, QStringLiteral("caf_ _1_.pdf"));
+    QCOMPARE(written.attachments[3].fileName, QStringLiteral("caf\u00E9 _1_.pdf"));
     for (const Attachment& a : written.attachments)
         QVERIFY(attachments::isSafeFileName(a.fileName));
 
@@ -378,6 +382,120 @@ void TestRtfWriter::roundTripLinksAndPictures()
     const auto attachment = attachments::find(back, found[0]);
     QVERIFY(attachment);
     QCOMPARE(QImage::fromData(attachment->bytes), QImage::fromData(png));
+}
+
+// Lists and tables as the platform's text system writes them, read back to the
+// same structure. The source is HTML (or Markdown for checklists), as pasted.
+void TestRtfWriter::listsAndTables_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QByteArrayList>("written");
+
+    QTest::newRow("bullets: disc, circle, square by level")
+        << QStringLiteral("<ul><li>a<ul style=\"list-style-type:circle\"><li>b<ul "
+                          "style=\"list-style-type:square\"><li>c</li></ul>"
+                          "</li></ul></li><li>d</li></ul><p>after</p>")
+        << QByteArrayList{"\\levelnfc23",
+                          "{\\*\\levelmarker \\{disc\\}}",
+                          "{\\*\\levelmarker \\{circle\\}}",
+                          "{\\*\\levelmarker \\{square\\}}",
+                          "\\ls1\\ilvl0 {\\listtext\\tab \\'95\\tab}",
+                          "\\ls1\\ilvl1 {\\listtext\\tab \\uc0\\u9702 \\tab}b",
+                          "\\ls1\\ilvl2 {\\listtext\\tab \\uc0\\u9642 \\tab}c",
+                          "{\\listtext\\tab \\'95\\tab}d"};
+    QTest::newRow("numbers, letters and roman")
+        << QStringLiteral("<ol><li>one<ol type=\"a\"><li>x</li><li>y</li></ol></li><li>two"
+                          "<ol type=\"I\"><li>z</li></ol></li></ol>"
+                          "<ol type=\"A\"><li>p</li></ol><ol type=\"i\"><li>q</li></ol>")
+        << QByteArrayList{"\\levelnfc0\\levelnfcn0",
+                          "\\levelnfc4",
+                          "\\levelnfc1",
+                          "\\levelnfc3",
+                          "\\levelnfc2",
+                          "{\\leveltext\\leveltemplateid101\\'02\\'00.;}",
+                          "{\\listtext\\tab 2.\\tab}two",
+                          "{\\listtext\\tab b.\\tab}y",
+                          "{\\listtext\\tab I.\\tab}z",
+                          "{\\listtext\\tab A.\\tab}p",
+                          "{\\listtext\\tab i.\\tab}q"};
+    QTest::newRow("checklist, both states")
+        << QStringLiteral("md:- [ ] milk\n- [x] bread\n- [ ] eggs\n")
+        << QByteArrayList{"{\\leveltext\\leveltemplateid101\\'01\\uc0\\u9744 ;}",
+                          "{\\leveltext\\leveltemplateid201\\'01\\uc0\\u9745 ;}",
+                          "\\ls1\\ilvl0 {\\listtext\\tab \\uc0\\u9744 \\tab}",
+                          "\\ls2\\ilvl0 {\\listtext\\tab \\uc0\\u9745 \\tab}bread"};
+    QTest::newRow("table with merged-width cells")
+        << QStringLiteral("<p>x</p><table><tr><td>a</td><td>b</td><td>c</td></tr>"
+                          "<tr><td colspan=\"2\">wide</td><td>d</td></tr></table><p>y</p>")
+        << QByteArrayList{"x\\\n\\itap1\\trowd", "\\cellx2400\n",        "\\cellx4800\n",
+                          "\\cellx7200\n",       "\\pard\\intbl\\itap1", "a\\cell",
+                          "wide\\cell",          "d\\cell \\row\n"};
+    QTest::newRow("table starting the note, lists in cells")
+        << QStringLiteral("<table><tr><td><ol><li>one</li><li>two</li></ol></td><td>b</td></tr>"
+                          "<tr><td>c</td><td><ul><li>d</li></ul></td></tr></table>")
+        << QByteArrayList{"\\pard\\intbl\\itap1\\tx360\\tx720\\li720\\fi-360"};
+}
+
+void TestRtfWriter::listsAndTables()
+{
+    QFETCH(QString, source);
+    QFETCH(QByteArrayList, written);
+    QTextDocument document;
+    if (source.startsWith(QLatin1String("md:")))
+        document.setMarkdown(source.mid(3));
+    else
+        document.setHtml(source);
+
+    const QByteArray rtf = rtf::write(document, rtf::Pictures::AsAttachments).rtf;
+    for (const QByteArray& part : written)
+        QVERIFY2(rtf.contains(part), QByteArray(part + "\n\n" + rtf).constData());
+
+    QTextDocument back;
+    QVERIFY(rtf::read(rtf, back));
+    QCOMPARE(shapeOf(back), shapeOf(document));
+    // A second round changes nothing.
+    QCOMPARE(rtf::write(back, rtf::Pictures::AsAttachments).rtf, rtf);
+}
+
+void TestRtfWriter::attachmentNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("Latin-1") << QStringLiteral("M\u00FCll.png") << QByteArray("M\\'fcll.png")
+                             << QStringLiteral("M\u00FCll.png");
+    QTest::newRow("Cyrillic") << QStringLiteral("\u0424\u043E\u0442\u043E.png")
+                              << QByteArray(
+                                     "\\uc0\\u1060 \\uc0\\u1086 \\uc0\\u1090 \\uc0\\u1086 .png")
+                              << QStringLiteral("\u0424\u043E\u0442\u043E.png");
+    QTest::newRow("CJK") << QStringLiteral("\u56FE.png") << QByteArray("\\uc0\\u22270 .png")
+                         << QStringLiteral("\u56FE.png");
+    QTest::newRow("path and symbols replaced")
+        << QStringLiteral("../a/\u2192b.png") << QByteArray("_a__b.png")
+        << QStringLiteral("_a__b.png");
+}
+
+void TestRtfWriter::attachmentNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, written);
+    QFETCH(QString, stored);
+    const QByteArray png = imageBytes(3, 3, Qt::red, "PNG");
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    attachments::insert(cursor, Attachment{name, png});
+    const rtf::Written out = rtf::write(document, rtf::Pictures::AsAttachments);
+    QVERIFY2(out.rtf.contains(QByteArray("{{\\NeXTGraphic " + written + " \\width")),
+             out.rtf.constData());
+    QCOMPARE(out.attachments.size(), std::size_t(1));
+    QCOMPARE(out.attachments[0].fileName, stored);
+
+    QTextDocument back;
+    QVERIFY(rtf::read(out.rtf, back, [&](const QString& asked) -> std::optional<QByteArray> {
+        return asked == stored ? std::optional<QByteArray>(png) : std::nullopt;
+    }));
+    QCOMPARE(attachments::all(back), out.attachments);
 }
 
 QTEST_GUILESS_MAIN(TestRtfWriter)
