@@ -1,5 +1,9 @@
 #include "menumodel.h"
 
+#include "speller.h"
+
+#include <QCoreApplication>
+
 namespace menumodel {
 
 namespace {
@@ -69,10 +73,28 @@ std::vector<Row> commandRows(const State& state, bool forDock, texts::Platform p
         grid.push_back(tagged(QString::fromUtf16(choice.title), Command::SetGrid, choice.size,
                               choice.size == marked));
 
+    const bool canSpell = !state.spellingLanguages.isEmpty();
+    std::vector<Row> spelling{
+        item(QCoreApplication::translate("menumodel", "Check Spelling While Typing"),
+             Command::ToggleSpelling, canSpell, state.checkSpelling && canSpell),
+        separator(),
+    };
+    for (qsizetype i = 0; i < state.spellingLanguages.size(); ++i) {
+        const QString& tag = state.spellingLanguages.at(i);
+        Row row = tagged(Speller::displayName(tag), Command::SetSpellingLanguage, int(i),
+                         tag == state.spellingLanguage);
+        row.enabled = state.checkSpelling;
+        spelling.push_back(std::move(row));
+    }
+    if (!canSpell)
+        spelling.pop_back(); // no languages: no separator before them
+
     std::vector<Row> rows{
         item(QStringLiteral("About Quillmote"), Command::ShowAbout),
         separator(),
         item(QStringLiteral("New Note"), Command::NewNote, true, false, QStringLiteral("Ctrl+N")),
+        item(QCoreApplication::translate("menumodel", "Find in Notes\u2026"), Command::FindInNotes,
+             anyNote, false, QStringLiteral("Ctrl+Shift+F")),
         item(state.visible ? QStringLiteral("Hide Notes") : QStringLiteral("Show Notes"),
              Command::ToggleVisible),
         item(QStringLiteral("Bring Notes to Front"), Command::BringToFront,
@@ -83,6 +105,7 @@ std::vector<Row> commandRows(const State& state, bool forDock, texts::Platform p
         separator(),
         item(QStringLiteral("Always on Top"), Command::ToggleOnTop, true, state.onTop),
         item(QStringLiteral("Magnetic Edges"), Command::ToggleMagnet, true, state.magneticEdges),
+        submenu(QCoreApplication::translate("menumodel", "Spelling"), true, std::move(spelling)),
         submenu(QStringLiteral("Grid"), true, std::move(grid)),
         item(QStringLiteral("Open at Login"), Command::ToggleLogin, true, state.loginEnabled),
         separator(),

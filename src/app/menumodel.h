@@ -6,6 +6,7 @@
 #include "texts.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -19,6 +20,7 @@ enum class Command
     // Commands over all notes.
     ShowAbout,
     NewNote,
+    FindInNotes, // tag 1: start from the focused note's selection
     ToggleVisible,
     BringToFront,
     CollapseAll,
@@ -26,7 +28,9 @@ enum class Command
     ArrangeNotes, // the row's tag: 0 top left, 1 top right
     ToggleOnTop,
     ToggleMagnet,
-    SetGrid, // the row's tag: the grid size in points
+    ToggleSpelling,
+    SetSpellingLanguage, // the row's tag: the index in State::spellingLanguages
+    SetGrid,             // the row's tag: the grid size in points
     ToggleLogin,
     ToggleDock,
     ToggleMenuBar,
@@ -91,6 +95,10 @@ struct State
     bool autoUpdateCheck = true;
     bool usingCloud = false;
     QString cloudName;
+    bool checkSpelling = true;
+    // Installed dictionaries as language tags; empty: no spell checking at all.
+    QStringList spellingLanguages;
+    QString spellingLanguage;
 };
 
 struct GridChoice
@@ -106,7 +114,7 @@ inline constexpr std::array<GridChoice, 4> gridChoices{{
 }};
 inline constexpr int defaultGridSize = 20;
 
-// The command list: 28 rows, or the first 24 for the launcher (forDock).
+// The command list; the launcher (forDock) leaves out the last four rows.
 [[nodiscard]] std::vector<Row> commandRows(const State& state, bool forDock,
                                            texts::Platform platform = texts::currentPlatform());
 [[nodiscard]] std::vector<Row> editRows();

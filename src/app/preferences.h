@@ -49,6 +49,9 @@ inline constexpr BoolKey launchedBefore{"launchedBefore", false};
 // Absent or not a date: the distant past.
 inline constexpr DateKey lastUpdateCheck{"lastUpdateCheck"};
 inline constexpr StringKey skippedVersion{"skippedVersion"};
+inline constexpr BoolKey checkSpelling{"checkSpelling", true};
+// A dictionary's language tag ("en_US"); absent: the system's language.
+inline constexpr StringKey spellingLanguage{"spellingLanguage"};
 
 // The QSettings format that reads and writes our JSON files. Registered once.
 [[nodiscard]] QSettings::Format jsonFormat();

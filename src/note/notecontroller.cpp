@@ -13,6 +13,7 @@
 #include "passthroughlabel.h"
 #include "placement.h"
 #include "richtext.h"
+#include "spellhighlighter.h"
 #include "textstyling.h"
 
 #include <QFontDatabase>
@@ -131,6 +132,9 @@ NoteController::NoteController(const NoteData& data, NoteHost* app)
     const double w = std::isnan(m_data.w) ? minW : std::max(m_data.w, minW);
     buildWindow(QRectF(m_data.x, m_data.y, w, m_data.h));
     loadContent();
+    // After the content: loading it is not checked word by word as it goes in.
+    if (Speller* speller = m_app ? m_app->speller() : nullptr)
+        static_cast<NoteTextEdit*>(m_textView)->startSpellChecking(speller);
     applyTranslucency();
     updateSizeLabel();
     if (m_data.collapsed == true)
@@ -342,7 +346,10 @@ void NoteController::loadContent()
         m_cacheValid = true;
     }
     updateWindowTitle(richtext::plainText(*document));
-    connect(document, &QTextDocument::contentsChange, this, [this] { m_cacheValid = false; });
+    connect(document, &QTextDocument::contentsChange, this, [this] {
+        if (!isSpellMarking())
+            m_cacheValid = false;
+    });
     connect(m_textView, &QTextEdit::textChanged, this, &NoteController::textDidChange);
 }
 
@@ -366,9 +373,18 @@ QString NoteController::firstLine() const
     return notetitle::firstLine(richtext::plainText(*m_textView->document()));
 }
 
+bool NoteController::isSpellMarking() const
+{
+    const auto* spelling = static_cast<NoteTextEdit*>(m_textView)->spellHighlighter();
+    return spelling && spelling->isMarking();
+}
+
 void NoteController::textDidChange()
 {
+    if (isSpellMarking())
+        return;
     m_data.text = richtext::plainText(*m_textView->document());
+    m_textChangedAt = QDateTime::currentDateTimeUtc();
     updateWindowTitle(m_data.text);
     if (m_app)
         m_app->noteChanged();

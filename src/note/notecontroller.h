@@ -5,6 +5,7 @@
 #include "notehost.h"
 #include "notemenus.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QPoint>
@@ -48,6 +49,8 @@ public:
     // The record with fresh text and rich text, for saving.
     [[nodiscard]] NoteData snapshot() const;
     [[nodiscard]] QString firstLine() const;
+    // When the text last changed in this session; absent when it has not.
+    [[nodiscard]] std::optional<QDateTime> textChangedAt() const { return m_textChangedAt; }
 
     void applyLevel(bool onTop);
     // showInDock false: the window skips the taskbar and the task switcher.
@@ -114,6 +117,8 @@ private:
     void updateSizeLabel();
     void updateWindowTitle(const QString& plainText);
     void textDidChange();
+    // The spelling marks are being redrawn: Qt reports that as a change.
+    [[nodiscard]] bool isSpellMarking() const;
     void changeSize(double step);
     void restyleAll(const std::function<QFont(const QFont&)>& transform);
 
@@ -152,6 +157,7 @@ private:
     QList<QRect> m_ownGeometries;
     bool m_isSnapping = false;
     std::optional<std::chrono::steady_clock::time_point> m_lastCollapseToggle;
+    std::optional<QDateTime> m_textChangedAt;
 
     // Snapshot cache, valid while the document has not changed since.
     mutable bool m_cacheValid = false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 class NoteController;
+class Speller;
 
 class NoteHost : public QObject
 {
@@ -24,4 +25,6 @@ public:
     [[nodiscard]] virtual bool magneticEdges() const = 0;
     // Every open note, in list order (the note itself included).
     [[nodiscard]] virtual std::vector<NoteController*> noteList() const = 0;
+    // The spelling service shared by every note; none: no spell checking.
+    [[nodiscard]] virtual Speller* speller() const { return nullptr; }
 };

@@ -3,13 +3,19 @@
 #include "attachments.h"
 #include "richtext.h"
 #include "rtf.h"
+#include "speller.h"
+#include "spellhighlighter.h"
 
+#include <QAction>
 #include <QBuffer>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSet>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -200,4 +206,73 @@ void NoteTextEdit::insertDocument(const QTextDocument& incoming)
     cursor.endEditBlock();
     setTextCursor(cursor);
     ensureCursorVisible();
+}
+
+void NoteTextEdit::startSpellChecking(Speller* speller)
+{
+    // Known before it first marks: the note tells its marking from edits.
+    m_spelling = new SpellHighlighter(this, speller);
+    m_spelling->attach();
+}
+
+QMenu* NoteTextEdit::createContextMenu(QPoint pos)
+{
+    // The standard menu wants document coordinates (for a link under the mouse).
+    const QPoint scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    QMenu* standard = createStandardContextMenu(pos + scrolled);
+    if (!m_spelling || isReadOnly())
+        return standard;
+    const int position = cursorForPosition(pos).position();
+    const std::optional<spellwords::Word> word = m_spelling->misspeltWordAt(position);
+    if (!word)
+        return standard;
+
+    Speller* speller = m_spelling->speller();
+    QTextCursor range(document());
+    range.setPosition(int(word->start));
+    range.setPosition(int(word->start + word->length), QTextCursor::KeepAnchor);
+    const QString text = range.selectedText();
+
+    QAction* first = standard->actions().isEmpty() ? nullptr : standard->actions().constFirst();
+    QList<QAction*> rows;
+    const QStringList suggestions = speller->suggestions(text);
+    for (const QString& suggestion : suggestions) {
+        auto* action = new QAction(suggestion, standard);
+        // The word keeps its formatting: only its letters are replaced.
+        connect(action, &QAction::triggered, this, [this, range, suggestion] {
+            QTextCursor cursor = range;
+            cursor.insertText(suggestion);
+            setTextCursor(cursor);
+        });
+        rows.append(action);
+    }
+    if (suggestions.isEmpty()) {
+        auto* none = new QAction(tr("No Guesses Found"), standard);
+        none->setEnabled(false);
+        rows.append(none);
+    }
+    auto* separator = new QAction(standard);
+    separator->setSeparator(true);
+    rows.append(separator);
+    auto* add = new QAction(tr("Add to Dictionary"), standard);
+    connect(add, &QAction::triggered, speller, [speller, text] { speller->addToDictionary(text); });
+    rows.append(add);
+    auto* ignore = new QAction(tr("Ignore Spelling"), standard);
+    connect(ignore, &QAction::triggered, speller, [speller, text] { speller->ignore(text); });
+    rows.append(ignore);
+    auto* separatorAfter = new QAction(standard);
+    separatorAfter->setSeparator(true);
+    rows.append(separatorAfter);
+    standard->insertActions(first, rows);
+    return standard;
+}
+
+void NoteTextEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    // Not exec(): the note may be removed while the menu is open, which then
+    // goes with this view.
+    QMenu* menu = createContextMenu(event->pos());
+    menu->setParent(this, menu->windowFlags());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }

@@ -4,7 +4,12 @@
 // and as RTF with embedded pictures (for other programs) beside the plain text.
 #pragma once
 
+#include <QPointer>
 #include <QTextEdit>
+
+class QMenu;
+class SpellHighlighter;
+class Speller;
 
 class NoteTextEdit final : public QTextEdit
 {
@@ -16,7 +21,16 @@ public:
 
     explicit NoteTextEdit(QWidget* parent = nullptr);
 
+    // Marks misspelt words as speller finds them.
+    void startSpellChecking(Speller* speller);
+    [[nodiscard]] SpellHighlighter* spellHighlighter() const { return m_spelling; }
+    // The right-click menu at pos (viewport coordinates): for a misspelt word,
+    // up to five suggestions, "Add to Dictionary" and "Ignore Spelling", then
+    // the usual edit items. The caller owns it.
+    [[nodiscard]] QMenu* createContextMenu(QPoint pos);
+
 protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
     [[nodiscard]] QMimeData* createMimeDataFromSelection() const override;
     [[nodiscard]] bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
@@ -24,4 +38,6 @@ protected:
 private:
     // Inserts a whole document at the cursor, in place of the selection.
     void insertDocument(const QTextDocument& incoming);
+
+    QPointer<SpellHighlighter> m_spelling;
 };

@@ -14,10 +14,12 @@ public:
     [[nodiscard]] int gridSize() const override { return grid; }
     [[nodiscard]] bool magneticEdges() const override { return magnet; }
     [[nodiscard]] std::vector<NoteController*> noteList() const override { return notes; }
+    [[nodiscard]] Speller* speller() const override { return spelling; }
 
     int changes = 0;
     int grid = 20;
     bool magnet = true;
     std::vector<NoteController*> notes;
     std::vector<NoteController*> removed;
+    Speller* spelling = nullptr;
 };
