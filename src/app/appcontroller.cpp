@@ -5,18 +5,22 @@
 #include "autostart.h"
 #include "brand.h"
 #include "coordinates.h"
+#include "findwindow.h"
 #include "importexport.h"
 #include "placement.h"
 #include "reveal.h"
 #include "richtext.h"
+#include "speller.h"
 #include "tray.h"
 #include "updateui.h"
 #include "welcome.h"
 
 #include <QGuiApplication>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -63,12 +67,20 @@ AppController::AppController(const Store& store, const QString& preferencesFile,
     m_autoCheckTimer.setInterval(autoCheckDelayMs);
     connect(&m_autoCheckTimer, &QTimer::timeout, this, &AppController::autoCheckForUpdates);
     watchScreens();
+
+    m_speller = new Speller(this);
+    m_speller->setEnabled(m_prefs.boolValue(prefs::checkSpelling));
+    const std::optional<QString> language = m_prefs.stringValue(prefs::spellingLanguage);
+    // A stored language that is gone falls back to the system's.
+    if (!language || !m_speller->setLanguage(*language))
+        m_speller->setLanguage(Speller::defaultLanguage(m_speller->languages(), QLocale()));
 }
 
 AppController::~AppController()
 {
     // Controllers go before the windows' owner loop ends; nothing here saves:
     // quitting and the application's end have done that.
+    delete m_findWindow.data();
     m_notes.clear();
 }
 
@@ -124,9 +136,12 @@ void AppController::handleReopen()
     showAll();
 }
 
-void AppController::execute(AppCommand command)
+void AppController::execute(AppCommand command, const QString& findText)
 {
     switch (command) {
+    case AppCommand::Find:
+        showFind(findText);
+        break;
     case AppCommand::Show:
         handleReopen();
         break;
@@ -162,8 +177,8 @@ void AppController::execute(AppCommand command)
 
 void AppController::handleMessage(const QString& message)
 {
-    if (const std::optional<AppCommand> command = commandline::fromName(message))
-        execute(*command);
+    if (const std::optional<commandline::Message> command = commandline::fromMessage(message))
+        execute(command->command, command->findText);
 }
 
 void AppController::loadNotes()
@@ -577,6 +592,9 @@ menumodel::State AppController::menuState() const
     state.autoUpdateCheck = autoUpdateCheck();
     state.usingCloud = m_store.usingICloud();
     state.cloudName = m_store.cloudDisplayName();
+    state.checkSpelling = m_speller->isEnabled();
+    state.spellingLanguages = m_speller->languages();
+    state.spellingLanguage = m_speller->language();
     return state;
 }
 
@@ -589,6 +607,18 @@ void AppController::run(menumodel::Command command, int tag)
         break;
     case Command::NewNote:
         newNote();
+        break;
+    case Command::FindInNotes: {
+        // Ctrl+F in a note starts from its selection; the menu row from nothing.
+        const QTextEdit* edit = tag == 1 ? appmenus::focusedTextEdit() : nullptr;
+        showFind(edit ? edit->textCursor().selectedText().simplified() : QString());
+        break;
+    }
+    case Command::ToggleSpelling:
+        toggleSpelling();
+        break;
+    case Command::SetSpellingLanguage:
+        setSpellingLanguage(tag);
         break;
     case Command::ToggleVisible:
         toggleVisible();
@@ -756,4 +786,68 @@ void AppController::checkForUpdatesManual()
 void AppController::autoCheckForUpdates()
 {
     m_updateFlow->checkForUpdates(false);
+}
+
+// --- Spelling and Find in Notes ---------------------------------------------
+
+void AppController::toggleSpelling()
+{
+    const bool on = !m_speller->isEnabled();
+    m_prefs.setBool(prefs::checkSpelling, on);
+    m_speller->setEnabled(on);
+}
+
+void AppController::setSpellingLanguage(int tag)
+{
+    const QStringList languages = m_speller->languages();
+    if (tag < 0 || tag >= languages.size())
+        return;
+    if (m_speller->setLanguage(languages.at(tag)))
+        m_prefs.setString(prefs::spellingLanguage, languages.at(tag));
+}
+
+void AppController::showFind(const QString& text)
+{
+    if (!m_findWindow) {
+        m_findWindow = new FindWindow(
+            [this] {
+                std::vector<FindWindow::Source> sources;
+                sources.reserve(m_notes.size());
+                for (const auto& note : m_notes) {
+                    const NoteData& data = note->data();
+                    sources.push_back({data.id, data.text, data.colorIndex, note->textChangedAt()});
+                }
+                return sources;
+            },
+            [this](const QUuid& id, int start, int length) { revealMatch(id, start, length); });
+        m_findWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+    }
+    m_findWindow->present(text);
+}
+
+void AppController::revealMatch(const QUuid& id, int start, int length)
+{
+    const auto it = std::find_if(m_notes.begin(), m_notes.end(),
+                                 [&id](const auto& note) { return note->data().id == id; });
+    if (it == m_notes.end())
+        return; // removed meanwhile
+    NoteController* note = it->get();
+    if (!m_visible) {
+        m_visible = true;
+        showAll();
+    }
+    if (note->isCollapsed())
+        note->setCollapsed(false, true);
+    QWidget* window = note->window();
+    window->show();
+    window->raise();
+    window->activateWindow();
+    QTextEdit* edit = note->textView();
+    const int end = edit->document()->characterCount() - 1;
+    QTextCursor cursor(edit->document());
+    cursor.setPosition(std::clamp(start, 0, end));
+    cursor.setPosition(std::clamp(start + length, 0, end), QTextCursor::KeepAnchor);
+    edit->setTextCursor(cursor);
+    edit->ensureCursorVisible();
+    edit->setFocus(Qt::OtherFocusReason);
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "commandline.h"
+#include "findwindow.h"
 #include "menumodel.h"
 #include "notecontroller.h"
 #include "notehost.h"
@@ -15,6 +16,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QRectF>
 #include <QStringList>
 #include <QTimer>
@@ -25,6 +27,7 @@
 #include <vector>
 
 class AppMenus;
+class Speller;
 class MessageBoxUpdateUi;
 class SettingsUpdatePreferences;
 class Tray;
@@ -61,7 +64,7 @@ public:
     // A start of the program while it runs, with no command: show the notes.
     void handleReopen();
     // A command from the command line of a second start (or of this one).
-    void execute(AppCommand command);
+    void execute(AppCommand command, const QString& findText = {});
     // A command word received from a second start; unknown words are ignored.
     void handleMessage(const QString& message);
 
@@ -71,6 +74,7 @@ public:
     [[nodiscard]] int gridSize() const override;
     [[nodiscard]] bool magneticEdges() const override;
     [[nodiscard]] std::vector<NoteController*> noteList() const override;
+    [[nodiscard]] Speller* speller() const override { return m_speller; }
 
     // Creates, places, shows and focuses a new empty note.
     NoteController* newNote();
@@ -112,6 +116,16 @@ public:
     void toggleOnTop();
     void toggleMagnet();
     void toggleAutoUpdate();
+    void toggleSpelling();
+    // Tag: the index of the language in the menu's list of installed ones.
+    void setSpellingLanguage(int tag);
+
+    // Opens Find in Notes in front, looking for text.
+    void showFind(const QString& text);
+    [[nodiscard]] FindWindow* findWindow() const { return m_findWindow; }
+    // Shows the note (the notes too when hidden), unfolded and in front, with
+    // [start, start + length) of its text selected and scrolled into view.
+    void revealMatch(const QUuid& note, int start, int length);
     // Stores the grid size, then settles every note (hidden ones too) on it.
     void setGrid(int size);
     // Refused while it would remove the last of taskbar presence and tray icon.
@@ -204,4 +218,7 @@ private:
     std::unique_ptr<MessageBoxUpdateUi> m_updateUi;
     std::unique_ptr<UpdateFlow> m_updateFlow;
     QTimer m_autoCheckTimer;
+    // A child of this object; follows the preferences.
+    Speller* m_speller = nullptr;
+    QPointer<FindWindow> m_findWindow;
 };

@@ -37,6 +37,8 @@ bool isSetting(Command command)
     switch (command) {
     case Command::ToggleOnTop:
     case Command::ToggleMagnet:
+    case Command::ToggleSpelling:
+    case Command::SetSpellingLanguage:
     case Command::SetGrid:
     case Command::ToggleLogin:
     case Command::ToggleDock:
@@ -286,17 +288,27 @@ AppMenus::AppMenus(StateProvider state, appmenus::Handler handler, QObject* pare
             formatMenu->addAction(makeTextAction(row));
     }
 
-    // New Note and Quit work from every note window, like the text commands.
-    for (const auto& [command, portable] :
-         {std::pair{menumodel::Command::NewNote, QStringLiteral("Ctrl+N")},
-          std::pair{menumodel::Command::Quit, QStringLiteral("Ctrl+Q")}}) {
+    // New Note, Find in Notes and Quit work from every note window, like the
+    // text commands. Ctrl+F finds what is selected in the note.
+    struct Shortcut
+    {
+        menumodel::Command command;
+        const char* portable;
+        int tag;
+    };
+    for (const Shortcut& shortcut : {Shortcut{menumodel::Command::NewNote, "Ctrl+N", 0},
+                                     Shortcut{menumodel::Command::FindInNotes, "Ctrl+Shift+F", 0},
+                                     Shortcut{menumodel::Command::FindInNotes, "Ctrl+F", 1},
+                                     Shortcut{menumodel::Command::Quit, "Ctrl+Q", 0}}) {
         auto* action = new QAction(this);
-        action->setShortcut(QKeySequence(portable, QKeySequence::PortableText));
+        action->setShortcut(
+            QKeySequence(QString::fromLatin1(shortcut.portable), QKeySequence::PortableText));
         action->setShortcutContext(Qt::WindowShortcut);
-        const menumodel::Command c = command;
-        connect(action, &QAction::triggered, this, [this, c] {
+        const menumodel::Command c = shortcut.command;
+        const int tag = shortcut.tag;
+        connect(action, &QAction::triggered, this, [this, c, tag] {
             if (m_handler)
-                m_handler(c, 0);
+                m_handler(c, tag);
         });
         m_shortcutActions.push_back(action);
     }

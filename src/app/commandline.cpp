@@ -27,6 +27,7 @@ constexpr std::array<CommandOption, 8> commandOptions{{
 }};
 
 constexpr const char* showName = "show";
+constexpr const char* findName = "find";
 
 } // namespace
 
@@ -51,13 +52,23 @@ CommandLine parse(const QStringList& arguments)
         parser.addOption(option);
         options.emplace_back(entry.command, option);
     }
+    const QCommandLineOption findOption(
+        QString::fromLatin1(findName),
+        QStringLiteral("Open Find in Notes, looking for the words that follow."));
+    parser.addOption(findOption);
+    parser.addPositionalArgument(QStringLiteral("text"),
+                                 QStringLiteral("With --find: the words to look for."),
+                                 QStringLiteral("[text]"));
     result.helpText = parser.helpText();
 
     if (!parser.parse(arguments)) {
         result.error = parser.errorText();
         return result;
     }
-    if (!parser.positionalArguments().isEmpty()) {
+    const bool find = parser.isSet(findOption);
+    if (find)
+        result.findText = parser.positionalArguments().join(u' ');
+    else if (!parser.positionalArguments().isEmpty()) {
         result.error =
             QStringLiteral("Unexpected argument: ") + parser.positionalArguments().first();
         return result;
@@ -68,6 +79,10 @@ CommandLine parse(const QStringList& arguments)
     int given = 0;
     if (parser.isSet(showOption))
         ++given;
+    if (find) {
+        result.command = AppCommand::Find;
+        ++given;
+    }
     for (const auto& [command, option] : options) {
         if (parser.isSet(option)) {
             result.command = command;
@@ -81,6 +96,8 @@ CommandLine parse(const QStringList& arguments)
 
 QString name(AppCommand command)
 {
+    if (command == AppCommand::Find)
+        return QString::fromLatin1(findName);
     for (const CommandOption& entry : commandOptions) {
         if (entry.command == command)
             return QString::fromLatin1(entry.name);
@@ -92,11 +109,38 @@ std::optional<AppCommand> fromName(const QString& name)
 {
     if (name == QLatin1String(showName))
         return AppCommand::Show;
+    if (name == QLatin1String(findName))
+        return AppCommand::Find;
     for (const CommandOption& entry : commandOptions) {
         if (name == QLatin1String(entry.name))
             return entry.command;
     }
     return std::nullopt;
+}
+
+} // namespace commandline
+
+namespace commandline {
+
+QString message(const CommandLine& line)
+{
+    QString text = name(line.command);
+    if (line.command == AppCommand::Find && !line.findText.isEmpty()) {
+        // One line goes over the socket.
+        QString words = line.findText;
+        words.replace(u'\n', u' ').replace(u'\r', u' ');
+        text += u' ' + words;
+    }
+    return text;
+}
+
+std::optional<Message> fromMessage(const QString& message)
+{
+    const qsizetype space = message.indexOf(u' ');
+    const std::optional<AppCommand> command = fromName(message.left(space));
+    if (!command || (space >= 0 && *command != AppCommand::Find))
+        return std::nullopt;
+    return Message{*command, space >= 0 ? message.mid(space + 1) : QString()};
 }
 
 } // namespace commandline

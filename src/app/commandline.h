@@ -17,6 +17,7 @@ enum class AppCommand
     CollapseAll,
     ExpandAll,
     Reload,
+    Find, // with CommandLine::findText
     Quit,
 };
 
@@ -27,6 +28,8 @@ struct CommandLine
     bool version = false;
     // Set when the arguments make no sense; the program prints it and exits 1.
     std::optional<QString> error;
+    // What --find looks for; may be empty.
+    QString findText;
     // The --help text, always filled.
     QString helpText;
 };
@@ -39,5 +42,14 @@ namespace commandline {
 // The word that travels over the instance socket ("new-note", ...) and back.
 [[nodiscard]] QString name(AppCommand command);
 [[nodiscard]] std::optional<AppCommand> fromName(const QString& name);
+
+// The whole line sent to a running instance: the name, then --find's text.
+[[nodiscard]] QString message(const CommandLine& line);
+struct Message
+{
+    AppCommand command = AppCommand::Show;
+    QString findText;
+};
+[[nodiscard]] std::optional<Message> fromMessage(const QString& message);
 
 } // namespace commandline

@@ -57,6 +57,7 @@ int main(int argc, char* argv[])
     std::optional<Store> store;
     std::optional<OwnerLock> owner;
     QString refusal;
+    QString findText;
     {
         // Parsing and handing over need no display: a second start never opens one.
         const QCoreApplication probe(argc, argv);
@@ -81,13 +82,14 @@ int main(int argc, char* argv[])
                                       "instance socket (XDG_RUNTIME_DIR, ~/.cache, ~).\n"));
             return 1;
         }
+        findText = line.findText;
         lock.emplace();
         if (!lock->locked()) {
             print(stderr,
                   QStringLiteral("quillmote: another start is still starting; try again.\n"));
             return 1;
         }
-        switch (singleinstance::forward(commandline::name(command))) {
+        switch (singleinstance::forward(commandline::message(line))) {
         case singleinstance::Outcome::Forwarded:
             return 0;
         case singleinstance::Outcome::Failed:
@@ -154,10 +156,10 @@ int main(int argc, char* argv[])
     QObject::connect(&server, &InstanceServer::messageReceived, &controller,
                      &AppController::handleMessage);
 
-    QTimer::singleShot(0, &controller, [&controller, command] {
+    QTimer::singleShot(0, &controller, [&controller, command, findText] {
         controller.launch();
         if (command != AppCommand::Show)
-            controller.execute(command);
+            controller.execute(command, findText);
     });
     return QApplication::exec();
 }

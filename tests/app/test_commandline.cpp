@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class TestCommandLine final : public QObject
 {
     Q_OBJECT
@@ -11,6 +13,8 @@ private Q_SLOTS:
     void parse_data();
     void parse();
     void namesRoundTrip();
+    void findTextTravels_data();
+    void findTextTravels();
 };
 
 void TestCommandLine::parse_data()
@@ -36,6 +40,11 @@ void TestCommandLine::parse_data()
     row("--expand-all", {QStringLiteral("--expand-all")}, AppCommand::ExpandAll);
     row("--reload", {QStringLiteral("--reload")}, AppCommand::Reload);
     row("--quit", {QStringLiteral("--quit")}, AppCommand::Quit);
+    row("--find alone", {QStringLiteral("--find")}, AppCommand::Find);
+    row("--find with words", {QStringLiteral("--find"), QStringLiteral("milk")}, AppCommand::Find);
+    row("text without --find", {QStringLiteral("milk")}, AppCommand::Show, true);
+    row("--find and another command", {QStringLiteral("--find"), QStringLiteral("--hide")},
+        AppCommand::Find, true);
     row("--help", {QStringLiteral("--help")}, AppCommand::Show, false, true);
     row("-h", {QStringLiteral("-h")}, AppCommand::Show, false, true);
     row("--version", {QStringLiteral("--version")}, AppCommand::Show, false, false, true);
@@ -76,6 +85,38 @@ void TestCommandLine::namesRoundTrip()
     }
     QCOMPARE(commandline::fromName(QStringLiteral("rm -rf")), std::nullopt);
     QCOMPARE(commandline::fromName(QString()), std::nullopt);
+}
+
+void TestCommandLine::findTextTravels_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("nothing to find") << QStringList{u"--find"_s} << QString();
+    QTest::newRow("one word") << QStringList{u"--find"_s, u"needle"_s} << u"needle"_s;
+    QTest::newRow("words after the option")
+        << QStringList{u"--find"_s, u"café"_s, u"crème"_s} << u"café crème"_s;
+    QTest::newRow("words before the option") << QStringList{u"two"_s, u"--find"_s} << u"two"_s;
+    QTest::newRow("a line break becomes a space")
+        << QStringList{u"--find"_s, u"a\nb"_s} << u"a b"_s;
+}
+
+void TestCommandLine::findTextTravels()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, text);
+    arguments.prepend(u"quillmote"_s);
+    const CommandLine line = commandline::parse(arguments);
+    QVERIFY(!line.error);
+    QCOMPARE(line.command, AppCommand::Find);
+    // What the running instance gets back from the one line sent to it.
+    const QString sent = commandline::message(line);
+    QVERIFY(!sent.contains(u'\n'));
+    const std::optional<commandline::Message> received = commandline::fromMessage(sent.trimmed());
+    QVERIFY(received);
+    QCOMPARE(received->command, AppCommand::Find);
+    QCOMPARE(received->findText, text);
+    // Only Find carries words.
+    QCOMPARE(commandline::fromMessage(u"quit now"_s), std::nullopt);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

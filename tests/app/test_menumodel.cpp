@@ -50,8 +50,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("forDock");
         QTest::addColumn<int>("items");
         QTest::addColumn<int>("separators");
-        QTest::newRow("menu") << false << 22 << 6;
-        QTest::newRow("launcher") << true << 19 << 5;
+        QTest::newRow("menu") << false << 24 << 6;
+        QTest::newRow("launcher") << true << 21 << 5;
     }
     void commandListInOrder()
     {
@@ -65,6 +65,7 @@ private Q_SLOTS:
         const QStringList full{u"About Quillmote"_s,
                                u"-"_s,
                                u"New Note"_s,
+                               u"Find in Notes\u2026"_s,
                                u"Hide Notes"_s,
                                u"Bring Notes to Front"_s,
                                u"Collapse All"_s,
@@ -73,6 +74,7 @@ private Q_SLOTS:
                                u"-"_s,
                                u"Always on Top"_s,
                                u"Magnetic Edges"_s,
+                               u"Spelling"_s,
                                u"Grid"_s,
                                u"Open at Login"_s,
                                u"-"_s,
@@ -90,7 +92,7 @@ private Q_SLOTS:
                                u"Notes: 3"_s,
                                u"-"_s,
                                u"Quit Quillmote"_s};
-        QCOMPARE(titles(rows), forDock ? full.mid(0, 24) : full);
+        QCOMPARE(titles(rows), forDock ? full.mid(0, 26) : full);
         const auto isSeparator = [](const Row& r) { return r.kind == Row::Kind::Separator; };
         QCOMPARE(std::count_if(rows.begin(), rows.end(), isSeparator), separators);
         QCOMPARE(qsizetype(rows.size()) - separators, items);
@@ -109,9 +111,58 @@ private Q_SLOTS:
         QCOMPARE(arrange.submenu.at(1).tag, 1);
         QCOMPARE(arrange.submenu.at(1).command, Command::ArrangeNotes);
         QCOMPARE(rowWithCommand(rows, Command::NewNote).shortcut, u"Ctrl+N"_s);
+        QCOMPARE(rowWithCommand(rows, Command::FindInNotes).shortcut, u"Ctrl+Shift+F"_s);
         if (!forDock) {
             QCOMPARE(rows.back().command, Command::Quit);
             QCOMPARE(rows.back().shortcut, u"Ctrl+Q"_s);
+        }
+    }
+
+    void spellingSubmenu_data()
+    {
+        QTest::addColumn<QStringList>("languages");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QList<int>>("checkedRows"); // indices with a check mark
+        QTest::addColumn<QList<int>>("enabledRows");
+        QTest::newRow("no dictionary: the row is there, disabled")
+            << QStringList{} << QString() << true << QStringList{u"Check Spelling While Typing"_s}
+            << QList<int>{} << QList<int>{};
+        QTest::newRow("two languages, the second in use")
+            << QStringList{u"de_DE"_s, u"en_US"_s} << u"en_US"_s << true
+            << QStringList{u"Check Spelling While Typing"_s, u"-"_s, u"German (Germany)"_s,
+                           u"English (United States)"_s}
+            << QList<int>{0, 3} << QList<int>{0, 1, 2, 3};
+        QTest::newRow("switched off: languages greyed")
+            << QStringList{u"en_US"_s} << u"en_US"_s << false
+            << QStringList{u"Check Spelling While Typing"_s, u"-"_s, u"English (United States)"_s}
+            << QList<int>{2} << QList<int>{0, 1};
+    }
+    void spellingSubmenu()
+    {
+        QFETCH(QStringList, languages);
+        QFETCH(QString, current);
+        QFETCH(bool, on);
+        QFETCH(QStringList, titles);
+        QFETCH(QList<int>, checkedRows);
+        QFETCH(QList<int>, enabledRows);
+        State state;
+        state.spellingLanguages = languages;
+        state.spellingLanguage = current;
+        state.checkSpelling = on;
+        const auto rows = menumodel::commandRows(state, false, texts::Platform::Linux);
+        const Row& spelling = rowTitled(rows, u"Spelling"_s);
+        QCOMPARE(::titles(spelling.submenu), titles);
+        for (int i = 0; i < int(spelling.submenu.size()); ++i) {
+            const Row& row = spelling.submenu.at(std::size_t(i));
+            QCOMPARE(row.checked.value_or(false), checkedRows.contains(i));
+            QCOMPARE(row.enabled, enabledRows.contains(i));
+        }
+        // A language row names its place in the list.
+        for (int i = 2; i < int(spelling.submenu.size()); ++i) {
+            QCOMPARE(spelling.submenu.at(std::size_t(i)).command, Command::SetSpellingLanguage);
+            QCOMPARE(spelling.submenu.at(std::size_t(i)).tag, i - 2);
         }
     }
 
@@ -147,10 +198,11 @@ private Q_SLOTS:
              {Command::ShowAbout, Command::NewNote, Command::ToggleVisible, Command::ImportNotes,
               Command::Reload, Command::RevealFile, Command::CheckForUpdates, Command::Quit})
             QVERIFY(rowWithCommand(rows, always).enabled);
-        QCOMPARE(rows.at(25).title, u"Notes: "_s + QString::number(noteCount));
-        QVERIFY(!rows.at(24).enabled);
-        QVERIFY(!rows.at(25).enabled);
-        QCOMPARE(rows.at(24).command, Command::None);
+        QCOMPARE(rowWithCommand(rows, Command::FindInNotes).enabled, noteCount > 0);
+        QCOMPARE(rows.at(27).title, u"Notes: "_s + QString::number(noteCount));
+        QVERIFY(!rows.at(26).enabled);
+        QVERIFY(!rows.at(27).enabled);
+        QCOMPARE(rows.at(26).command, Command::None);
     }
 
     void checkMarks_data()
@@ -258,7 +310,7 @@ private Q_SLOTS:
         state.usingCloud = usingCloud;
         state.cloudName = u"Nextcloud"_s;
         const auto rows = menumodel::commandRows(state, false, platform);
-        QCOMPARE(rows.at(24).title, storage);
+        QCOMPARE(rows.at(26).title, storage);
         QCOMPARE(rowWithCommand(rows, Command::RevealFile).title, showFile);
         QCOMPARE(rowWithCommand(rows, Command::ToggleDock).title, dock);
         QCOMPARE(rowWithCommand(rows, Command::ToggleMenuBar).title, tray);
@@ -284,7 +336,7 @@ private Q_SLOTS:
             QVERIFY2(!seen.contains(r.shortcut), qPrintable(r.shortcut));
             seen.insert(r.shortcut);
         }
-        QCOMPARE(count, 2 + 7 + 7);
+        QCOMPARE(count, 3 + 7 + 7);
         const auto format = menumodel::formatRows();
         QCOMPARE(rowWithCommand(format, Command::ShowColors).shortcut, u"Ctrl+Shift+C"_s);
         QCOMPARE(rowWithCommand(menumodel::editRows(), Command::PasteAndMatchStyle).shortcut,

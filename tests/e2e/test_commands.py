@@ -28,9 +28,10 @@ class CommandsTest(unittest.TestCase):
             def choose_open_at_login():
                 s.click(x + w // 2, y + 15, button=3)
                 time.sleep(0.5)
-                # About, New Note, Hide Notes, Bring Notes to Front, Collapse All, Expand All,
-                # Arrange Notes, Always on Top, Magnetic Edges, Grid, Open at Login.
-                s.key(*["Down"] * 11, "Return")
+                # About, New Note, Find in Notes, Hide Notes, Bring Notes to Front, Collapse All,
+                # Expand All, Arrange Notes, Always on Top, Magnetic Edges, Spelling, Grid,
+                # Open at Login.
+                s.key(*["Down"] * 13, "Return")
 
             choose_open_at_login()
             s.wait_until(lambda: os.path.exists(entry), 5, "the autostart entry")

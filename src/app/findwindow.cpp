@@ -1,0 +1,156 @@
+#include "findwindow.h"
+
+#include "palette.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSet>
+#include <QVBoxLayout>
+
+namespace {
+
+// The line with the found words in bold, as rich text.
+QString highlighted(const QString& line, const std::vector<notesearch::Range>& matches)
+{
+    QString html;
+    int at = 0;
+    for (const notesearch::Range& range : matches) {
+        if (range.start < at)
+            continue; // overlaps the one before
+        html += line.mid(at, range.start - at).toHtmlEscaped();
+        html += u"<b>" + line.mid(range.start, range.length).toHtmlEscaped() + u"</b>";
+        at = range.start + range.length;
+    }
+    return html + line.mid(at).toHtmlEscaped();
+}
+
+} // namespace
+
+FindWindow::FindWindow(Provider notes, Reveal reveal, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , m_notes(std::move(notes))
+    , m_reveal(std::move(reveal))
+{
+    setWindowTitle(tr("Find in Notes"));
+    resize(420, 360);
+    auto* layout = new QVBoxLayout(this);
+    m_field = new QLineEdit;
+    m_field->setPlaceholderText(tr("Search the notes"));
+    m_field->setClearButtonEnabled(true);
+    m_field->setAccessibleName(tr("Search the notes"));
+    m_field->installEventFilter(this);
+    m_results = new QListWidget;
+    m_results->setAccessibleName(tr("Notes found"));
+    m_results->setUniformItemSizes(false);
+    layout->addWidget(m_field);
+    layout->addWidget(m_results, 1);
+
+    connect(m_field, &QLineEdit::textChanged, this, &FindWindow::refresh);
+    connect(m_results, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { activate(m_results->row(item)); });
+    connect(m_results, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { activate(m_results->row(item)); });
+}
+
+void FindWindow::present(const QString& text)
+{
+    m_field->setText(text);
+    refresh();
+    show();
+    raise();
+    activateWindow();
+    m_field->setFocus(Qt::OtherFocusReason);
+    m_field->selectAll();
+}
+
+void FindWindow::refresh()
+{
+    const std::vector<Source> sources = m_notes ? m_notes() : std::vector<Source>{};
+    QSet<QUuid> present;
+    for (const Source& source : sources) {
+        present.insert(source.id);
+        Cached& cached = m_cache[source.id];
+        // Texts are shared, not copied: an unchanged note compares in no time.
+        if (cached.folded.from.empty() || cached.text != source.text) {
+            cached.text = source.text;
+            cached.folded = notesearch::fold(source.text);
+        }
+    }
+    for (auto it = m_cache.begin(); it != m_cache.end();)
+        it = present.contains(it.key()) ? std::next(it) : m_cache.erase(it);
+    // Only now: inserting above may move the cached values.
+    std::vector<notesearch::Note> notes;
+    notes.reserve(sources.size());
+    for (const Source& source : sources)
+        notes.push_back({&m_cache.find(source.id)->folded, source.text, source.changed});
+
+    const std::vector<notesearch::Hit> hits = notesearch::search(m_field->text(), notes);
+    m_results->clear();
+    m_rows.clear();
+    for (const notesearch::Hit& hit : hits) {
+        if (int(m_rows.size()) >= maxRows)
+            break;
+        const Source& source = sources[std::size_t(hit.note)];
+        m_rows.emplace_back(source.id, hit.first.start, hit.first.length);
+        auto* item = new QListWidgetItem(Palette::swatch(Palette::color(source.colorIndex)),
+                                         QString(), m_results);
+        auto* label = new QLabel(u"<b>" + hit.firstLine.toHtmlEscaped() + u"</b><br>" +
+                                 highlighted(hit.matchLine.left(200), hit.lineMatches));
+        label->setTextFormat(Qt::RichText);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label->setAccessibleName(hit.firstLine + u": " + hit.matchLine.left(200));
+        item->setSizeHint(label->sizeHint() + QSize(0, 4));
+        m_results->setItemWidget(item, label);
+    }
+    if (m_results->count() > 0)
+        m_results->setCurrentRow(0);
+}
+
+void FindWindow::activate(int row)
+{
+    if (m_rows.empty())
+        return;
+    if (row < 0 || row >= int(m_rows.size()))
+        row = 0;
+    const auto [id, start, length] = m_rows[std::size_t(row)];
+    close();
+    if (m_reveal)
+        m_reveal(id, start, length);
+}
+
+bool FindWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // Up and Down in the field walk the results; Return opens the chosen one.
+    if (watched == m_field && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const int count = m_results->count();
+        switch (key->key()) {
+        case Qt::Key_Down:
+            if (count > 0)
+                m_results->setCurrentRow(std::min(m_results->currentRow() + 1, count - 1));
+            return true;
+        case Qt::Key_Up:
+            if (count > 0)
+                m_results->setCurrentRow(std::max(m_results->currentRow() - 1, 0));
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            activate(m_results->currentRow());
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FindWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
