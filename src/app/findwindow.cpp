@@ -2,11 +2,15 @@
 
 #include "palette.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QSet>
+#include <QStyledItemDelegate>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -26,6 +30,51 @@ QString highlighted(const QString& line, const std::vector<notesearch::Range>& m
     return html + line.mid(at).toHtmlEscaped();
 }
 
+// Draws a row's rich text (its first line and the match line) beside its colour.
+// Only the rows on screen are drawn, so typing never lays out every result.
+class ResultDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem plain = option;
+        initStyleOption(&plain, index);
+        const QString html = plain.text;
+        plain.text.clear();
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, widget);
+
+        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &plain, widget);
+        QTextDocument document;
+        document.setDefaultFont(option.font);
+        document.setDocumentMargin(2);
+        document.setHtml(html);
+        document.setTextWidth(textRect.width());
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette = option.palette;
+        const bool selected = option.state & QStyle::State_Selected;
+        context.palette.setColor(
+            QPalette::Text,
+            option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->save();
+        painter->translate(textRect.topLeft());
+        painter->setClipRect(textRect.translated(-textRect.topLeft()));
+        document.documentLayout()->draw(painter, context);
+        painter->restore();
+    }
+
+    [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const override
+    {
+        const QSize base = QStyledItemDelegate::sizeHint(option, index);
+        return {base.width(), 2 * option.fontMetrics.lineSpacing() + 8};
+    }
+};
+
 } // namespace
 
 FindWindow::FindWindow(Provider notes, Reveal reveal, QWidget* parent)
@@ -43,7 +92,9 @@ FindWindow::FindWindow(Provider notes, Reveal reveal, QWidget* parent)
     m_field->installEventFilter(this);
     m_results = new QListWidget;
     m_results->setAccessibleName(tr("Notes found"));
-    m_results->setUniformItemSizes(false);
+    m_results->setUniformItemSizes(true);
+    m_results->setItemDelegate(new ResultDelegate(m_results));
+    m_results->setIconSize(QSize(16, 16));
     layout->addWidget(m_field);
     layout->addWidget(m_results, 1);
 
@@ -72,8 +123,10 @@ void FindWindow::refresh()
     for (const Source& source : sources) {
         present.insert(source.id);
         Cached& cached = m_cache[source.id];
-        // Texts are shared, not copied: an unchanged note compares in no time.
-        if (cached.folded.from.empty() || cached.text != source.text) {
+        // Texts are shared, not copied: an unchanged note is the same data.
+        const bool same = cached.text.constData() == source.text.constData() &&
+                          cached.text.size() == source.text.size();
+        if (cached.folded.from.empty() || (!same && cached.text != source.text)) {
             cached.text = source.text;
             cached.folded = notesearch::fold(source.text);
         }
@@ -86,7 +139,7 @@ void FindWindow::refresh()
     for (const Source& source : sources)
         notes.push_back({&m_cache.find(source.id)->folded, source.text, source.changed});
 
-    const std::vector<notesearch::Hit> hits = notesearch::search(m_field->text(), notes);
+    const std::vector<notesearch::Hit> hits = notesearch::search(m_field->text(), notes, maxRows);
     m_results->clear();
     m_rows.clear();
     for (const notesearch::Hit& hit : hits) {
@@ -94,15 +147,16 @@ void FindWindow::refresh()
             break;
         const Source& source = sources[std::size_t(hit.note)];
         m_rows.emplace_back(source.id, hit.first.start, hit.first.length);
-        auto* item = new QListWidgetItem(Palette::swatch(Palette::color(source.colorIndex)),
-                                         QString(), m_results);
-        auto* label = new QLabel(u"<b>" + hit.firstLine.toHtmlEscaped() + u"</b><br>" +
-                                 highlighted(hit.matchLine.left(200), hit.lineMatches));
-        label->setTextFormat(Qt::RichText);
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        label->setAccessibleName(hit.firstLine + u": " + hit.matchLine.left(200));
-        item->setSizeHint(label->sizeHint() + QSize(0, 4));
-        m_results->setItemWidget(item, label);
+        QIcon& swatch = m_swatches[source.colorIndex];
+        if (swatch.isNull())
+            swatch = Palette::swatch(Palette::color(source.colorIndex));
+        auto* item =
+            new QListWidgetItem(swatch,
+                                u"<b>" + hit.firstLine.left(200).toHtmlEscaped() + u"</b><br>" +
+                                    highlighted(hit.matchLine.left(200), hit.lineMatches),
+                                m_results);
+        item->setData(Qt::AccessibleTextRole,
+                      QString(hit.firstLine + u": " + hit.matchLine.left(200)));
     }
     if (m_results->count() > 0)
         m_results->setCurrentRow(0);

@@ -7,6 +7,7 @@
 #include "notesearch.h"
 
 #include <QHash>
+#include <QIcon>
 #include <QUuid>
 #include <QWidget>
 
@@ -23,7 +24,7 @@ class FindWindow final : public QWidget
     Q_DISABLE_COPY_MOVE(FindWindow)
 public:
     // At most this many rows are shown.
-    static constexpr int maxRows = 50;
+    static constexpr int maxRows = 20;
 
     struct Source
     {
@@ -67,4 +68,5 @@ private:
     QHash<QUuid, Cached> m_cache;
     // The hits behind the rows: note and its first match.
     std::vector<std::tuple<QUuid, int, int>> m_rows;
+    QHash<qint64, QIcon> m_swatches;
 };

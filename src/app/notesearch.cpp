@@ -10,6 +10,13 @@ namespace {
 
 void appendFolded(char32_t c, int start, int end, Folded& out)
 {
+    if (c < 0x80) {
+        // Most text: no decomposition, and folding is lower case.
+        out.text.append(QChar(c >= u'A' && c <= u'Z' ? c + 32 : c));
+        out.from.push_back(start);
+        out.to.push_back(end);
+        return;
+    }
     const QString decomposed = QChar::decomposition(c);
     if (!decomposed.isEmpty() && decomposed != QString::fromUcs4(&c, 1)) {
         // Decompositions nest ("ǖ" is "ü" + macron): fold each part again.
@@ -84,7 +91,32 @@ QStringList queryWords(const QString& query)
     return words;
 }
 
-std::vector<Hit> search(const QString& query, const std::vector<Note>& notes)
+void describe(Hit& hit, const Note& note, const QStringList& words)
+{
+    const QString& haystack = note.folded->text;
+    hit.firstLine = notetitle::firstLine(note.text);
+    // The line of the first match, and every word found in it.
+    const int start = hit.first.start;
+    const qsizetype lineStart = note.text.lastIndexOf(u'\n', start - 1) + 1;
+    qsizetype lineEnd = note.text.indexOf(u'\n', start);
+    if (lineEnd < 0)
+        lineEnd = note.text.size();
+    hit.matchLine = note.text.mid(lineStart, lineEnd - lineStart);
+    for (const QString& word : words) {
+        for (qsizetype at = haystack.indexOf(word); at >= 0;
+             at = haystack.indexOf(word, at + word.size())) {
+            const auto [s, l] = note.folded->originalRange(int(at), int(word.size()));
+            if (s > lineEnd)
+                break;
+            if (s >= lineStart && s + l <= lineEnd)
+                hit.lineMatches.push_back({int(s - lineStart), l});
+        }
+    }
+    std::sort(hit.lineMatches.begin(), hit.lineMatches.end(),
+              [](const Range& a, const Range& b) { return a.start < b.start; });
+}
+
+std::vector<Hit> search(const QString& query, const std::vector<Note>& notes, std::size_t described)
 {
     const QStringList words = queryWords(query);
     std::vector<Hit> hits;
@@ -116,24 +148,6 @@ std::vector<Hit> search(const QString& query, const std::vector<Note>& notes)
             continue;
         const auto [start, length] = note.folded->originalRange(int(firstAt), int(firstLength));
         hit.first = {start, length};
-        hit.firstLine = notetitle::firstLine(note.text);
-
-        // The line of the first match, and every word found in it.
-        const qsizetype lineStart = note.text.lastIndexOf(u'\n', start - 1) + 1;
-        qsizetype lineEnd = note.text.indexOf(u'\n', start);
-        if (lineEnd < 0)
-            lineEnd = note.text.size();
-        hit.matchLine = note.text.mid(lineStart, lineEnd - lineStart);
-        for (const QString& word : words) {
-            for (qsizetype at = haystack.indexOf(word); at >= 0;
-                 at = haystack.indexOf(word, at + word.size())) {
-                const auto [s, l] = note.folded->originalRange(int(at), int(word.size()));
-                if (s >= lineStart && s + l <= lineEnd)
-                    hit.lineMatches.push_back({int(s - lineStart), l});
-            }
-        }
-        std::sort(hit.lineMatches.begin(), hit.lineMatches.end(),
-                  [](const Range& a, const Range& b) { return a.start < b.start; });
         hits.push_back(std::move(hit));
     }
     std::stable_sort(hits.begin(), hits.end(), [&notes](const Hit& a, const Hit& b) {
@@ -146,6 +160,8 @@ std::vector<Hit> search(const QString& query, const std::vector<Note>& notes)
             return ca.has_value();
         return ca && *ca > *cb;
     });
+    for (std::size_t i = 0; i < hits.size() && i < described; ++i)
+        describe(hits[i], notes[std::size_t(hits[i].note)], words);
     return hits;
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -53,6 +54,8 @@ struct Hit
     Range first;                    // the first match, in the note's text
 };
 
-[[nodiscard]] std::vector<Hit> search(const QString& query, const std::vector<Note>& notes);
+// Every hit, best first; only the first `described` get their lines filled in.
+[[nodiscard]] std::vector<Hit> search(const QString& query, const std::vector<Note>& notes,
+                                      std::size_t described = SIZE_MAX);
 
 } // namespace notesearch

@@ -189,6 +189,25 @@ class Session:
             time.sleep(hold)
         self.xdotool("mouseup", 1)
 
+    def screenshot(self):
+        """The whole screen as (width, height, rgb bytes), read with ImageMagick's import."""
+        data = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"],
+                              env=self.env, capture_output=True, check=True, timeout=30).stdout
+        # Binary PPM: "P6", width, height, maximum, then the pixels.
+        fields, at = [], 0
+        while len(fields) < 4:
+            while data[at:at + 1].isspace():
+                at += 1
+            end = at
+            while not data[end:end + 1].isspace():
+                end += 1
+            fields.append(data[at:end])
+            at = end
+        if fields[0] != b"P6":
+            raise RuntimeError("import gave no binary PPM")
+        width, height = int(fields[1]), int(fields[2])
+        return width, height, data[at + 1:at + 1 + width * height * 3]
+
     def type(self, text, delay_ms=15):
         self.xdotool("type", "--delay", delay_ms, text)
 

@@ -94,6 +94,7 @@ private Q_SLOTS:
     void visibleTextFirstRestWhenIdle();
     void contextMenuOffersSuggestionsFirst();
     void ignoreAndSwitchOffClearMarks();
+    void anotherLanguageMarksAfresh();
 
 private:
     void requireEnglish();
@@ -295,6 +296,23 @@ void TestSpelling::ignoreAndSwitchOffClearMarks()
     m_speller->setEnabled(true);
     highlighter->checkAll();
     QCOMPARE(markedWords(block), QStringList{u"wumpish"_s});
+}
+
+void TestSpelling::anotherLanguageMarksAfresh()
+{
+    requireEnglish();
+    if (!m_speller->languages().contains(u"de_DE"_s))
+        QSKIP("no de_DE dictionary installed");
+    CheckedNote checked(m_speller.get(), u"Straße house"_s);
+    SpellHighlighter* highlighter = checked.edit->spellHighlighter();
+    const QTextBlock block = checked.edit->document()->begin();
+    highlighter->checkAll();
+    QCOMPARE(markedWords(block), QStringList{u"Straße"_s});
+
+    QVERIFY(m_speller->setLanguage(u"de_DE"_s));
+    highlighter->checkAll();
+    QCOMPARE(markedWords(block), QStringList{u"house"_s});
+    QVERIFY(m_speller->setLanguage(english));
 }
 
 QTEST_MAIN(TestSpelling)
