@@ -30,7 +30,7 @@ int main(int argc, char* argv[])
     folders.local = dir.filePath(QStringLiteral("local"));
     folders.cloudDisplayName = QStringLiteral("no-cloud");
     const Store store(folders);
-    store.save(benchNotes(noteCount).notes);
+    (void)store.save(benchNotes(noteCount).notes);
 
     AppController app(store, dir.filePath(QStringLiteral("settings.json")));
     app.launch();
@@ -60,7 +60,7 @@ int main(int argc, char* argv[])
             records.push_back(each->snapshot());
         snapshotTimes.push_back(timer.nsecsElapsed());
         timer.start();
-        app.store().save(records);
+        (void)app.store().save(records);
         writeTimes.push_back(timer.nsecsElapsed());
     }
     const auto median = [](std::vector<qint64>& values) {
