@@ -70,7 +70,7 @@ int main(int argc, char** argv)
             return 1;
 
         timer.restart();
-        store.save(notes);
+        (void)store.save(notes);
         save.add(double(timer.nsecsElapsed()) / 1e6);
 
         timer.restart();
