@@ -99,7 +99,32 @@ const QFont& barFont(QFont::Weight weight)
     return weight == QFont::DemiBold ? demiBold : medium;
 }
 
+// Plain text in the note's font: how a record without rich text shows.
+void fillPlain(QTextDocument& document, const QString& text, const QFont& font)
+{
+    document.clear();
+    QTextCharFormat format;
+    format.setFont(font);
+    format.setForeground(QColor(Qt::black));
+    QTextCursor cursor(&document);
+    cursor.insertText(text, format);
+}
+
 } // namespace
+
+NoteData NoteController::asSaved(const NoteData& data)
+{
+    if (data.rtfd)
+        return data;
+    const QFont font = Fonts::font(data.fontName, data.fontSize);
+    QTextDocument document;
+    document.setDefaultFont(font);
+    fillPlain(document, data.text, font);
+    NoteData saved = data;
+    saved.text = richtext::plainText(document);
+    saved.rtfd = richtext::toFlatRtfd(document);
+    return saved;
+}
 
 void NoteController::setAnimationsEnabled(bool enabled)
 {
@@ -307,27 +332,30 @@ void NoteController::buildWindow(const QRectF& designFrame)
 
 void NoteController::loadContent()
 {
+    // Until the view is shown it has no width of its own, and the text would be
+    // laid out at a makeshift one only to be laid out again when it is. A page
+    // of no size keeps the layout from running; showing the view sets the page.
+    m_textView->document()->setPageSize(QSizeF(0, 0));
+    fillDocument();
+    connect(m_textView->document(), &QTextDocument::contentsChange, this, [this] {
+        if (!isSpellMarking())
+            m_cacheValid = false;
+    });
+    connect(m_textView, &QTextEdit::textChanged, this, &NoteController::textDidChange);
+}
+
+void NoteController::fillDocument()
+{
     QTextDocument* document = m_textView->document();
     const QFont font = Fonts::font(m_data.fontName, m_data.fontSize);
     // The widget's font is the document's default, used by runs without one.
     m_textView->setFont(font);
 
-    // Until the view is shown it has no width of its own, and the text would be
-    // laid out at a makeshift one only to be laid out again when it is. A page
-    // of no size keeps the layout from running; showing the view sets the page.
-    document->setPageSize(QSizeF(0, 0));
-
     bool loaded = false;
     if (m_data.rtfd)
         loaded = richtext::loadFlatRtfd(*m_data.rtfd, *document);
-    if (!loaded) {
-        document->clear();
-        QTextCharFormat format;
-        format.setFont(font);
-        format.setForeground(QColor(Qt::black));
-        QTextCursor cursor(document);
-        cursor.insertText(m_data.text, format);
-    }
+    if (!loaded)
+        fillPlain(*document, m_data.text, font);
 
     QTextCharFormat typing;
     typing.setFont(font);
@@ -346,11 +374,43 @@ void NoteController::loadContent()
         m_cacheValid = true;
     }
     updateWindowTitle(richtext::plainText(*document));
-    connect(document, &QTextDocument::contentsChange, this, [this] {
-        if (!isSpellMarking())
-            m_cacheValid = false;
-    });
-    connect(m_textView, &QTextEdit::textChanged, this, &NoteController::textDidChange);
+}
+
+void NoteController::replaceData(const NoteData& data)
+{
+    const NoteData old = m_data;
+    m_data.text = data.text;
+    m_data.rtfd = data.rtfd;
+    m_data.colorIndex = data.colorIndex;
+    m_data.fontName = data.fontName;
+    m_data.fontSize = data.fontSize;
+    m_data.translucent = data.translucent;
+    if (old.text != data.text || old.rtfd != data.rtfd || old.fontName != data.fontName ||
+        old.fontSize != data.fontSize) {
+        // The record is already the new one: the change notices the filling
+        // sends are not edits.
+        m_filling = true;
+        fillDocument();
+        m_filling = false;
+        m_data.text = richtext::plainText(*m_textView->document());
+        updateSizeLabel();
+    }
+    if (old.colorIndex != data.colorIndex)
+        applyColor();
+    if (old.translucent != data.translucent)
+        applyTranslucency();
+    if (data.collapsed.value_or(false) != isCollapsed())
+        setCollapsed(data.collapsed.value_or(false), false);
+    else if (isCollapsed())
+        m_titleLabel->setFullText(firstLine());
+    m_data.collapsed = data.collapsed;
+    m_data.expandedHeight = data.expandedHeight;
+    setFrame(QRectF(data.x, data.y, std::max(data.w, minW), data.h), false);
+    const QRectF f = frame();
+    m_data.x = f.x();
+    m_data.y = f.y();
+    m_data.w = f.width();
+    m_data.h = f.height();
 }
 
 NoteData NoteController::snapshot() const
@@ -381,7 +441,7 @@ bool NoteController::isSpellMarking() const
 
 void NoteController::textDidChange()
 {
-    if (isSpellMarking())
+    if (m_filling || isSpellMarking())
         return;
     m_data.text = richtext::plainText(*m_textView->document());
     m_textChangedAt = QDateTime::currentDateTimeUtc();

@@ -51,6 +51,13 @@ public:
     [[nodiscard]] QString firstLine() const;
     // When the text last changed in this session; absent when it has not.
     [[nodiscard]] std::optional<QDateTime> textChangedAt() const { return m_textChangedAt; }
+    // The record as a save of its note writes it, untouched: a record without
+    // rich text gets the rich text its plain text shows as.
+    [[nodiscard]] static NoteData asSaved(const NoteData& data);
+    // Takes a record changed elsewhere (another computer): content, colour,
+    // font, translucency, folding and frame show at once, shown or hidden.
+    // Not an edit: the application is not told.
+    void replaceData(const NoteData& data);
 
     void applyLevel(bool onTop);
     // showInDock false: the window skips the taskbar and the task switcher.
@@ -110,6 +117,7 @@ Q_SIGNALS:
 private:
     void buildWindow(const QRectF& designFrame);
     void loadContent();
+    void fillDocument();
     [[nodiscard]] QToolButton* iconButton(int icon, const QString& toolTip);
     // Runs a top-bar menu under button; false when the note was removed meanwhile.
     [[nodiscard]] bool runMenu(QToolButton& button, const std::function<void(QMenu&)>& fill);
@@ -156,6 +164,7 @@ private:
     // them late, after the change is over; such a report is not a user's move.
     QList<QRect> m_ownGeometries;
     bool m_isSnapping = false;
+    bool m_filling = false;
     std::optional<std::chrono::steady_clock::time_point> m_lastCollapseToggle;
     std::optional<QDateTime> m_textChangedAt;
 

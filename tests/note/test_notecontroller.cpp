@@ -321,6 +321,63 @@ private Q_SLOTS:
         QCOMPARE(cursor.charFormat().font().pointSizeF(), 14.0);
     }
 
+    // A record without rich text compares equal with what saving its untouched
+    // note writes: merges see such a note as unchanged.
+    void asSavedMatchesASnapshot_data()
+    {
+        QTest::addColumn<NoteData>("data");
+        QTest::newRow("plain lines") << record({100, 100, 240, 220}, u"first\nsecond"_qs);
+        QTest::newRow("empty") << record({100, 100, 240, 220}, QString());
+        NoteData big = record({100, 100, 240, 220}, u"Big \u00e9t\u00e9 \U0001F600"_qs);
+        big.fontName = u"Monospace"_qs;
+        big.fontSize = 30;
+        QTest::newRow("other font, not Latin-1") << big;
+    }
+    void asSavedMatchesASnapshot()
+    {
+        QFETCH(NoteData, data);
+        NoteController note(data, nullptr);
+        const NoteData saved = NoteController::asSaved(data);
+        QVERIFY(saved.rtfd.has_value());
+        QCOMPARE(saved, note.snapshot());
+    }
+
+    void replaceDataShowsTheNewRecord()
+    {
+        FakeHost host;
+        NoteController note(record({100, 300, 240, 220}, u"old"_qs), &host);
+        note.window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(note.window()));
+        note.setCollapsed(true, false);
+        note.window()->hide();
+        const int changes = host.changes;
+
+        NoteData next = record({150, 320, 260, 30}, u"new first line\nmore"_qs);
+        next.id = note.data().id;
+        next.rtfd = richRtfd(u"new first line\nmore"_qs);
+        next.colorIndex = 3;
+        next.translucent = true;
+        next.collapsed = true;
+        next.expandedHeight = 250;
+        note.replaceData(next);
+        QCOMPARE(note.textView()->toPlainText(), u"new first line\nmore"_qs);
+        QCOMPARE(note.titleLabel()->fullText(), u"new first line"_qs);
+        QCOMPARE(note.window()->windowTitle(), u"new first line"_qs);
+        QCOMPARE(note.window()->palette().color(QPalette::Window), Palette::color(3));
+        QCOMPARE(note.frame(), QRectF(150, 320, 260, 30));
+        QCOMPARE(note.snapshot(), next);
+        // Not an edit of ours: nothing asks for a save.
+        QCOMPARE(host.changes, changes);
+
+        // Unfolded from there: the text shows at the height it had there.
+        next.collapsed = false;
+        next.h = 250;
+        note.replaceData(next);
+        QVERIFY(!note.isCollapsed());
+        QVERIFY(!note.textView()->isHidden());
+        QCOMPARE(note.frame(), QRectF(150, 320, 260, 250));
+    }
+
     void snapshotWithPicture()
     {
         NoteController note(record({100, 100, 240, 220}, u"ab"_qs), nullptr);
