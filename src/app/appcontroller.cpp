@@ -3,18 +3,26 @@
 #include "aboutdialog.h"
 #include "appmenus.h"
 #include "autostart.h"
+#include "backups.h"
 #include "brand.h"
+#include "conflictcopies.h"
 #include "coordinates.h"
 #include "findwindow.h"
 #include "importexport.h"
 #include "placement.h"
+#include "restorewindow.h"
 #include "reveal.h"
 #include "richtext.h"
 #include "speller.h"
+#include "storejson.h"
+#include "storewatcher.h"
 #include "tray.h"
 #include "updateui.h"
 #include "welcome.h"
 
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMessageBox>
@@ -26,6 +34,49 @@
 
 #include <algorithm>
 #include <limits>
+
+#include <sys/stat.h>
+
+namespace {
+
+// An external version that stays unreadable this long is set aside.
+constexpr int unreadableGraceMs = 10000;
+// Bigger is not a notes file anyone typed; it is not read whole into memory.
+constexpr qint64 maxExternalBytes = qint64(1) << 30;
+
+QByteArray hashOf(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+// The bytes of a regular file (never a FIFO or device, which could block), or
+// nothing.
+std::optional<QByteArray> readRegular(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > maxExternalBytes)
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+// Records as our saves write them, so that a note no one touched compares
+// equal whichever program wrote it last.
+std::vector<NoteData> asSaved(std::vector<NoteData> notes)
+{
+    for (NoteData& note : notes) {
+        if (!note.rtfd)
+            note = NoteController::asSaved(note);
+    }
+    return notes;
+}
+
+} // namespace
 
 AppController::AppController(QObject* parent)
     : AppController(Store(), prefs::defaultFile(), parent)
@@ -66,6 +117,10 @@ AppController::AppController(const Store& store, const QString& preferencesFile,
     m_autoCheckTimer.setSingleShot(true);
     m_autoCheckTimer.setInterval(autoCheckDelayMs);
     connect(&m_autoCheckTimer, &QTimer::timeout, this, &AppController::autoCheckForUpdates);
+    m_unreadableTimer.setSingleShot(true);
+    m_unreadableTimer.setInterval(unreadableGraceMs);
+    connect(&m_unreadableTimer, &QTimer::timeout, this, &AppController::saveNow);
+    m_backupFolder = backups::defaultFolder();
     watchScreens();
 
     m_speller = new Speller(this);
@@ -93,6 +148,11 @@ void AppController::launch()
         m_trayVisibility(showInMenuBar());
     // 4.
     loadNotes();
+    mergeConflictCopies();
+    if (!m_watcher) {
+        m_watcher = new StoreWatcher(m_store.fileURL(), this);
+        connect(m_watcher, &StoreWatcher::settled, this, &AppController::syncWithFile);
+    }
     // 5. An empty list on a later launch means the user deleted every note.
     if (m_notes.empty() && !m_prefs.plainBool(prefs::launchedBefore))
         addNote(welcome::note(m_store.cloudDisplayName(), welcome::websiteHost()));
@@ -169,6 +229,9 @@ void AppController::execute(AppCommand command, const QString& findText)
     case AppCommand::Reload:
         reload();
         break;
+    case AppCommand::Restore:
+        showRestoreWindow();
+        break;
     case AppCommand::Quit:
         quit();
         break;
@@ -183,10 +246,18 @@ void AppController::handleMessage(const QString& message)
 
 void AppController::loadNotes()
 {
+    // Unknown bytes: the first look at the file reads it, and finds it is
+    // this very list.
+    m_knownHash.clear();
+    m_knownStamp = stampOf(m_store.fileURL());
     LoadResult loaded = m_store.read();
     if (loaded.state == LoadResult::State::Unreadable)
         tellUser(loaded.message);
-    for (const NoteData& data : loaded.notes)
+    m_base = std::move(loaded.notes);
+    // Made comparable with our records only when another version arrives:
+    // not every start pays for it.
+    m_baseAsSaved = false;
+    for (const NoteData& data : m_base)
         addNote(data);
 }
 
@@ -275,14 +346,44 @@ void AppController::saveNowTimer()
     saveNow();
 }
 
+std::vector<NoteData> AppController::records() const
+{
+    std::vector<NoteData> list;
+    list.reserve(m_notes.size());
+    for (const auto& note : m_notes)
+        list.push_back(note->snapshot());
+    return list;
+}
+
 void AppController::saveNow()
 {
+    // A version written elsewhere since our last look is merged first, never
+    // overwritten.
+    if (pullExternalChanges() == Pull::Unreadable) {
+        // Kept byte for byte, as at launch; an empty file (a sync client's
+        // placeholder) holds nothing to keep.
+        const std::optional<QByteArray> bytes = readRegular(m_store.fileURL());
+        if (bytes && !bytes->isEmpty()) {
+            QFile aside(m_store.folder() + QStringLiteral("/notes-backup-") +
+                        QString::number(QDateTime::currentSecsSinceEpoch()) +
+                        QStringLiteral(".json"));
+            if (aside.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                aside.write(*bytes);
+        }
+    }
+    m_unreadableTimer.stop();
     m_saveTimer.stop();
-    std::vector<NoteData> records;
-    records.reserve(m_notes.size());
-    for (const auto& note : m_notes)
-        records.push_back(note->snapshot());
-    onSaveFinished(m_store.save(records));
+    std::vector<NoteData> list = records();
+    const std::optional<QByteArray> bytes = storejson::encode(StoreFile{1, list});
+    if (!bytes) {
+        onSaveFinished(m_store.save(list)); // says why it cannot be encoded
+        return;
+    }
+    backupBeforeFirstSaveOfDay();
+    const SaveResult result = m_store.writeBytes(*bytes);
+    if (result.ok)
+        rememberWritten(*bytes, std::move(list));
+    onSaveFinished(result);
 }
 
 void AppController::onSaveFinished(const SaveResult& result)
@@ -310,11 +411,175 @@ void AppController::tellUser(const QString& text)
     box->raise();
 }
 
+void AppController::rememberWritten(const QByteArray& bytes, std::vector<NoteData> records)
+{
+    // What we wrote is the common version of the next merge, and its bytes are
+    // how we know our own write when the watcher reports it.
+    m_base = std::move(records);
+    m_baseAsSaved = true;
+    m_knownHash = hashOf(bytes);
+    m_knownStamp = stampOf(m_store.fileURL());
+}
+
+AppController::FileStamp AppController::stampOf(const QString& path)
+{
+    struct stat st
+    {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+            quint64(st.st_ino)};
+}
+
+AppController::Pull AppController::pullExternalChanges()
+{
+    const QString path = m_store.fileURL();
+    const FileStamp before = stampOf(path);
+    // A file gone or not regular is not another computer's version; the
+    // next save writes ours.
+    if (before == m_knownStamp || before.size < 0 || !QFileInfo(path).isFile())
+        return Pull::Unchanged;
+    const std::optional<QByteArray> bytes = readRegular(path);
+    // A file still being written is read again on its next change.
+    if (!bytes || stampOf(path) != before) {
+        setUnreadable();
+        return Pull::Unreadable;
+    }
+    const QByteArray hash = hashOf(*bytes);
+    if (hash == m_knownHash) {
+        m_knownStamp = before;
+        return Pull::Unchanged;
+    }
+    const std::optional<StoreFile> decoded = storejson::decode(*bytes);
+    if (!decoded) {
+        setUnreadable();
+        return Pull::Unreadable;
+    }
+    m_unreadableTimer.stop();
+    m_knownStamp = before;
+    m_knownHash = hash;
+    std::vector<NoteData> theirs = asSaved(decoded->notes);
+    if (!m_baseAsSaved) {
+        m_base = asSaved(std::move(m_base));
+        m_baseAsSaved = true;
+    }
+    if (theirs == m_base)
+        return Pull::Unchanged;
+    ++m_externalMerges;
+    applyMerge(storemerge::merge(m_base, records(), theirs));
+    m_base = std::move(theirs);
+    return Pull::Merged;
+}
+
+void AppController::setUnreadable()
+{
+    // Not merged now; retried on the next change, set aside if it stays.
+    if (!m_unreadableTimer.isActive())
+        m_unreadableTimer.start();
+}
+
+void AppController::applyMerge(const storemerge::Result& changes)
+{
+    for (const QUuid& id : changes.removed) {
+        auto it = std::find_if(m_notes.begin(), m_notes.end(),
+                               [&id](const auto& note) { return note->data().id == id; });
+        if (it == m_notes.end())
+            continue;
+        std::unique_ptr<NoteController> removed = std::move(*it);
+        m_notes.erase(it);
+        detach(std::move(removed));
+    }
+    for (const NoteData& data : changes.updated) {
+        for (const auto& note : m_notes) {
+            if (note->data().id == data.id)
+                note->replaceData(data);
+        }
+    }
+    for (const NoteData& data : changes.added) {
+        NoteController* note = addNote(data);
+        if (m_visible)
+            note->window()->show();
+    }
+}
+
+void AppController::syncWithFile()
+{
+    const Pull pulled = pullExternalChanges();
+    mergeConflictCopies();
+    // Written back only when ours differs from what the file holds now, so two
+    // computers do not answer each other's writes for ever.
+    if (pulled == Pull::Merged && records() != m_base)
+        saveNow();
+}
+
+void AppController::mergeConflictCopies()
+{
+    QStringList merged;
+    for (const QString& path : conflictcopies::find(m_store.folder())) {
+        const std::optional<QByteArray> bytes = readRegular(path);
+        if (!bytes)
+            continue;
+        const QByteArray hash = hashOf(*bytes);
+        std::optional<StoreFile> copy =
+            m_mergedCopies.contains(hash) ? std::nullopt : storejson::decode(*bytes);
+        // An unreadable copy is left where it is; one merged already but not
+        // moved is not merged twice.
+        if (!copy)
+            continue;
+        applyMerge(storemerge::mergeCopy(records(), asSaved(copy->notes)));
+        m_mergedCopies << hash;
+        merged << path;
+    }
+    if (merged.isEmpty())
+        return;
+    // Saved before the copies move: the notes are in notes.json first.
+    saveNow();
+    for (const QString& path : merged)
+        (void)conflictcopies::moveToMerged(path);
+}
+
+void AppController::backupBeforeFirstSaveOfDay()
+{
+    const QDate today = m_clock().toLocalTime().date();
+    if (m_lastBackupDay == today)
+        return;
+    m_lastBackupDay = today;
+    const std::optional<QByteArray> bytes = readRegular(m_store.fileURL());
+    if (!bytes || bytes->isEmpty())
+        return;
+    // A failed backup (a full disk) never stops the save.
+    if (const std::optional<QString> error = backups::write(m_backupFolder, *bytes, today))
+        qWarning("Quillmote: no backup of the notes today: %s", qPrintable(*error));
+}
+
+std::variant<int, QString> AppController::restoreFrom(const QString& backupPath)
+{
+    const std::optional<QByteArray> bytes = readRegular(backupPath);
+    std::optional<StoreFile> backup = bytes ? storejson::decode(*bytes) : std::nullopt;
+    if (!backup)
+        return tr("The backup %1 cannot be read.").arg(backupPath);
+    const std::vector<NoteData> restored = backups::toRestore(records(), backup->notes);
+    m_visible = true;
+    for (const NoteData& data : restored)
+        addNote(data);
+    showAll();
+    if (!restored.empty())
+        saveNow();
+    return int(restored.size());
+}
+
+void AppController::showRestoreWindow()
+{
+    RestoreWindow::present(m_backupFolder,
+                           [this](const QString& path) { return restoreFrom(path); });
+}
+
 void AppController::reload()
 {
     saveNow();
     if (m_saveMonitor.failing())
         return; // the edits in the windows exist nowhere else
+    const FileStamp stamp = stampOf(m_store.fileURL());
     LoadResult loaded = m_store.read();
     if (loaded.state != LoadResult::State::Read) {
         // A missing or half-written file is not "no notes": keep ours.
@@ -322,6 +587,11 @@ void AppController::reload()
             tellUser(loaded.message);
         return;
     }
+    // The file as read is the common version of the next merge.
+    m_knownStamp = stamp;
+    m_knownHash.clear();
+    m_base = loaded.notes;
+    m_baseAsSaved = false;
     replaceNotes(std::move(loaded.notes));
 }
 
@@ -595,6 +865,7 @@ menumodel::State AppController::menuState() const
     state.checkSpelling = m_speller->isEnabled();
     state.spellingLanguages = m_speller->languages();
     state.spellingLanguage = m_speller->language();
+    state.backupFolder = m_backupFolder;
     return state;
 }
 
@@ -661,6 +932,9 @@ void AppController::run(menumodel::Command command, int tag)
         break;
     case Command::Reload:
         reload();
+        break;
+    case Command::RestoreNotes:
+        showRestoreWindow();
         break;
     case Command::RevealFile:
         revealFile();

@@ -13,7 +13,9 @@
 #include "preferences.h"
 #include "savemonitor.h"
 #include "store.h"
+#include "storemerge.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -24,11 +26,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
 class AppMenus;
 class Speller;
 class MessageBoxUpdateUi;
+class StoreWatcher;
 class SettingsUpdatePreferences;
 class Tray;
 class UpdateFlow;
@@ -88,6 +92,23 @@ public:
     // Saves pending edits, then replaces the notes by the file's. Nothing
     // changes when that save fails or the file is missing or unreadable.
     void reload();
+
+    // Changes that other computers made to the notes file (and the copies
+    // sync clients set beside it) merged into the open notes; the merged list
+    // is written back when it differs from the file. Runs when the watched
+    // file has settled and before each save.
+    void syncWithFile();
+    // How many times a version of the file that we did not write was merged.
+    [[nodiscard]] int externalMerges() const { return m_externalMerges; }
+    // Where daily backups go; tests give their own.
+    void setBackupFolder(const QString& folder) { m_backupFolder = folder; }
+    [[nodiscard]] QString backupFolder() const { return m_backupFolder; }
+    // Opens the window that lists the backups.
+    void showRestoreWindow();
+    // Adds the notes of a backup that are missing or differ (see
+    // backups::toRestore) as new, shown notes and saves; their count, or the
+    // error text when the backup cannot be read.
+    [[nodiscard]] std::variant<int, QString> restoreFrom(const QString& backupPath);
     // Saves, then asks the application to end (quitRequested). While the
     // notes cannot be written it asks first, offering to export them.
     void quit();
@@ -187,12 +208,38 @@ Q_SIGNALS:
     void userTold(const QString& text);
 
 private:
+    // What the file was when we last read or wrote it; a stat that differs
+    // makes us read it again, its bytes decide.
+    struct FileStamp
+    {
+        qint64 size = -1;
+        qint64 mtimeNs = 0;
+        quint64 inode = 0;
+        friend bool operator==(const FileStamp&, const FileStamp&) = default;
+    };
+    enum class Pull
+    {
+        Unchanged,
+        Merged,
+        Unreadable,
+    };
+
     void loadNotes();
     void replaceNotes(std::vector<NoteData> notes);
     void tellUser(const QString& text);
     // The export dialog, then the export; false when cancelled or failed.
     [[nodiscard]] bool chooseAndExportAll();
     void saveNowTimer();
+    // After a write that succeeded: what the file holds now.
+    void rememberWritten(const QByteArray& bytes, std::vector<NoteData> records);
+    [[nodiscard]] std::vector<NoteData> records() const;
+    // Reads the file when it is not what we last read or wrote, and merges it.
+    Pull pullExternalChanges();
+    void applyMerge(const storemerge::Result& changes);
+    void mergeConflictCopies();
+    void setUnreadable();
+    void backupBeforeFirstSaveOfDay();
+    [[nodiscard]] static FileStamp stampOf(const QString& path);
     void detach(std::unique_ptr<NoteController> note);
     void keepNotesOnScreen();
     void watchScreens();
@@ -221,4 +268,19 @@ private:
     // A child of this object; follows the preferences.
     Speller* m_speller = nullptr;
     QPointer<FindWindow> m_findWindow;
+
+    // The notes as the file held them when we last read or wrote it: the
+    // common version of a three-way merge.
+    std::vector<NoteData> m_base;
+    bool m_baseAsSaved = true;
+    QByteArray m_knownHash;
+    FileStamp m_knownStamp;
+    StoreWatcher* m_watcher = nullptr;
+    int m_externalMerges = 0;
+    // An unreadable external version is retried on the next change; one that
+    // stays is set aside and overwritten when this runs out.
+    QTimer m_unreadableTimer;
+    QList<QByteArray> m_mergedCopies;
+    QString m_backupFolder;
+    QDate m_lastBackupDay;
 };

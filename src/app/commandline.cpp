@@ -15,7 +15,7 @@ struct CommandOption
     const char* description;
 };
 
-constexpr std::array<CommandOption, 8> commandOptions{{
+constexpr std::array<CommandOption, 9> commandOptions{{
     {AppCommand::NewNote, "new-note", "Make a new note."},
     {AppCommand::Hide, "hide", "Hide the notes."},
     {AppCommand::Toggle, "toggle", "Hide the notes when they are shown, else show them."},
@@ -23,6 +23,7 @@ constexpr std::array<CommandOption, 8> commandOptions{{
     {AppCommand::CollapseAll, "collapse-all", "Collapse every note."},
     {AppCommand::ExpandAll, "expand-all", "Expand every note."},
     {AppCommand::Reload, "reload", "Load the notes again from the notes file."},
+    {AppCommand::Restore, "restore", "Open the list of backups to bring notes back from."},
     {AppCommand::Quit, "quit", "Save the notes and quit the running Quillmote."},
 }};
 

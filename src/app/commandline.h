@@ -18,6 +18,7 @@ enum class AppCommand
     ExpandAll,
     Reload,
     Find, // with CommandLine::findText
+    Restore,
     Quit,
 };
 

@@ -117,6 +117,8 @@ std::vector<Row> commandRows(const State& state, bool forDock, texts::Platform p
         item(QStringLiteral("Import Notes\u2026"), Command::ImportNotes),
         item(QStringLiteral("Export All Notes\u2026"), Command::ExportAll, anyNote),
         item(QStringLiteral("Reload Notes"), Command::Reload),
+        item(QCoreApplication::translate("menumodel", "Restore Notes\u2026"),
+             Command::RestoreNotes),
         item(texts::word(Word::ShowFile, platform), Command::RevealFile),
         separator(),
         item(QStringLiteral("Check for Updates\u2026"), Command::CheckForUpdates),
@@ -128,6 +130,7 @@ std::vector<Row> commandRows(const State& state, bool forDock, texts::Platform p
 
     rows.push_back(item(texts::storageLine(state.usingCloud, state.cloudName, platform),
                         Command::None, false));
+    rows.push_back(item(texts::backupLine(state.backupFolder), Command::None, false));
     rows.push_back(item(u"Notes: " + QString::number(state.noteCount), Command::None, false));
     rows.push_back(separator());
     rows.push_back(item(QStringLiteral("Quit Quillmote"), Command::Quit, true, false,

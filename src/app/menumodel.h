@@ -37,6 +37,7 @@ enum class Command
     ImportNotes,
     ExportAll,
     Reload,
+    RestoreNotes,
     RevealFile,
     CheckForUpdates,
     ToggleAutoUpdate,
@@ -99,6 +100,7 @@ struct State
     // Installed dictionaries as language tags; empty: no spell checking at all.
     QStringList spellingLanguages;
     QString spellingLanguage;
+    QString backupFolder; // where the daily backups are kept
 };
 
 struct GridChoice
@@ -114,7 +116,7 @@ inline constexpr std::array<GridChoice, 4> gridChoices{{
 }};
 inline constexpr int defaultGridSize = 20;
 
-// The command list; the launcher (forDock) leaves out the last four rows.
+// The command list; the launcher (forDock) leaves out the last five rows.
 [[nodiscard]] std::vector<Row> commandRows(const State& state, bool forDock,
                                            texts::Platform platform = texts::currentPlatform());
 [[nodiscard]] std::vector<Row> editRows();

@@ -1,5 +1,8 @@
 #include "texts.h"
 
+#include <QCoreApplication>
+#include <QDir>
+
 #include <algorithm>
 
 namespace texts {
@@ -17,6 +20,15 @@ QString storageLine(bool usingCloud, const QString& cloudName, Platform platform
     if (usingCloud)
         return u"Saved in: " + cloudName + u" \u203A Quillmote";
     return word(Word::SavedLocally, platform);
+}
+
+QString backupLine(const QString& folder)
+{
+    const QString home = QDir::homePath();
+    QString shown = QDir::cleanPath(folder);
+    if (shown == home || shown.startsWith(home + u'/'))
+        shown = u'~' + shown.mid(home.size());
+    return QCoreApplication::translate("texts", "Backups in: %1").arg(shown);
 }
 
 QString loginFailedText(const QString& error, Platform platform)

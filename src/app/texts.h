@@ -60,6 +60,9 @@ inline constexpr std::array<WordRow, 6> platformWords{{
 [[nodiscard]] QString storageLine(bool usingCloud, const QString& cloudName,
                                   Platform platform = currentPlatform());
 
+// "Backups in: ~/.local/share/Quillmote/backups" (the home folder as "~").
+[[nodiscard]] QString backupLine(const QString& folder);
+
 inline constexpr auto appName = u"Quillmote";
 inline constexpr auto importMessage = u"Each file becomes a new note.";
 inline constexpr auto exportFileName = u"Quillmote Notes.txt";

@@ -83,9 +83,12 @@ private Q_SLOTS:
         QVERIFY(!arrange->menuAction()->isEnabled());
         actionTitled(arrange, u"Top Right"_s)->trigger();
         actionTitled(&menu, u"Reload Notes"_s)->trigger();
+        actionTitled(&menu, u"Restore Notes\u2026"_s)->trigger();
         actionTitled(&menu, u"Notes: 0"_s)->trigger(); // an information line does nothing
-        const std::vector<std::pair<Command, int>> expected{
-            {Command::SetGrid, 40}, {Command::ArrangeNotes, 1}, {Command::Reload, 0}};
+        const std::vector<std::pair<Command, int>> expected{{Command::SetGrid, 40},
+                                                            {Command::ArrangeNotes, 1},
+                                                            {Command::Reload, 0},
+                                                            {Command::RestoreNotes, 0}};
         QCOMPARE(calls, expected);
     }
 

@@ -39,6 +39,7 @@ void TestCommandLine::parse_data()
     row("--collapse-all", {QStringLiteral("--collapse-all")}, AppCommand::CollapseAll);
     row("--expand-all", {QStringLiteral("--expand-all")}, AppCommand::ExpandAll);
     row("--reload", {QStringLiteral("--reload")}, AppCommand::Reload);
+    row("--restore", {QStringLiteral("--restore")}, AppCommand::Restore);
     row("--quit", {QStringLiteral("--quit")}, AppCommand::Quit);
     row("--find alone", {QStringLiteral("--find")}, AppCommand::Find);
     row("--find with words", {QStringLiteral("--find"), QStringLiteral("milk")}, AppCommand::Find);

@@ -1,5 +1,6 @@
 #include "menumodel.h"
 
+#include <QDir>
 #include <QKeySequence>
 #include <QSet>
 #include <QTest>
@@ -50,8 +51,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("forDock");
         QTest::addColumn<int>("items");
         QTest::addColumn<int>("separators");
-        QTest::newRow("menu") << false << 24 << 6;
-        QTest::newRow("launcher") << true << 21 << 5;
+        QTest::newRow("menu") << false << 26 << 6;
+        QTest::newRow("launcher") << true << 22 << 5;
     }
     void commandListInOrder()
     {
@@ -60,6 +61,7 @@ private Q_SLOTS:
         QFETCH(int, separators);
         State state;
         state.noteCount = 3;
+        state.backupFolder = QDir::homePath() + u"/.local/share/Quillmote/backups"_s;
         const auto rows = menumodel::commandRows(state, forDock, texts::Platform::Linux);
 
         const QStringList full{u"About Quillmote"_s,
@@ -84,15 +86,17 @@ private Q_SLOTS:
                                u"Import Notes\u2026"_s,
                                u"Export All Notes\u2026"_s,
                                u"Reload Notes"_s,
+                               u"Restore Notes\u2026"_s,
                                u"Show File in File Manager"_s,
                                u"-"_s,
                                u"Check for Updates\u2026"_s,
                                u"Check for Updates Automatically"_s,
                                u"Saved on this computer (cloud folder unavailable)"_s,
+                               u"Backups in: ~/.local/share/Quillmote/backups"_s,
                                u"Notes: 3"_s,
                                u"-"_s,
                                u"Quit Quillmote"_s};
-        QCOMPARE(titles(rows), forDock ? full.mid(0, 26) : full);
+        QCOMPARE(titles(rows), forDock ? full.mid(0, 27) : full);
         const auto isSeparator = [](const Row& r) { return r.kind == Row::Kind::Separator; };
         QCOMPARE(std::count_if(rows.begin(), rows.end(), isSeparator), separators);
         QCOMPARE(qsizetype(rows.size()) - separators, items);
@@ -194,15 +198,16 @@ private Q_SLOTS:
         QCOMPARE(rowWithCommand(rows, Command::ExpandAll).enabled, perNote);
         QCOMPARE(rowTitled(rows, u"Arrange Notes"_s).enabled, perNote);
         QCOMPARE(rowWithCommand(rows, Command::ExportAll).enabled, perNote);
-        for (Command always :
-             {Command::ShowAbout, Command::NewNote, Command::ToggleVisible, Command::ImportNotes,
-              Command::Reload, Command::RevealFile, Command::CheckForUpdates, Command::Quit})
+        for (Command always : {Command::ShowAbout, Command::NewNote, Command::ToggleVisible,
+                               Command::ImportNotes, Command::Reload, Command::RestoreNotes,
+                               Command::RevealFile, Command::CheckForUpdates, Command::Quit})
             QVERIFY(rowWithCommand(rows, always).enabled);
         QCOMPARE(rowWithCommand(rows, Command::FindInNotes).enabled, noteCount > 0);
-        QCOMPARE(rows.at(27).title, u"Notes: "_s + QString::number(noteCount));
-        QVERIFY(!rows.at(26).enabled);
-        QVERIFY(!rows.at(27).enabled);
-        QCOMPARE(rows.at(26).command, Command::None);
+        QCOMPARE(rows.at(29).title, u"Notes: "_s + QString::number(noteCount));
+        for (int info : {27, 28, 29}) {
+            QVERIFY(!rows.at(info).enabled);
+            QCOMPARE(rows.at(info).command, Command::None);
+        }
     }
 
     void checkMarks_data()
@@ -310,7 +315,7 @@ private Q_SLOTS:
         state.usingCloud = usingCloud;
         state.cloudName = u"Nextcloud"_s;
         const auto rows = menumodel::commandRows(state, false, platform);
-        QCOMPARE(rows.at(26).title, storage);
+        QCOMPARE(rows.at(27).title, storage);
         QCOMPARE(rowWithCommand(rows, Command::RevealFile).title, showFile);
         QCOMPARE(rowWithCommand(rows, Command::ToggleDock).title, dock);
         QCOMPARE(rowWithCommand(rows, Command::ToggleMenuBar).title, tray);
