@@ -78,6 +78,7 @@ private Q_SLOTS:
 
     void ownSavesAreNotMerged();
     void anotherComputersVersionShowsInOpenWindows();
+    void versionWrittenInPiecesIsMergedOnce();
     void brokenVersionsAreNotMerged_data();
     void brokenVersionsAreNotMerged();
     void versionWrittenBeforeOurSaveIsMergedFirst();
@@ -181,6 +182,27 @@ void TestStoreSync::anotherComputersVersionShowsInOpenWindows()
     // Written back with both sides' changes.
     QTRY_COMPARE_WITH_TIMEOUT(textsOf(storedNotes()), shownTexts(*app), 3000);
     QCOMPARE(app->externalMerges(), 1);
+}
+
+void TestStoreSync::versionWrittenInPiecesIsMergedOnce()
+{
+    auto app = launch({record(1, u"one"_s)});
+    const QByteArray bytes = encoded({record(1, u"one"_s), record(2, u"two, in pieces"_s)});
+    // In place, a piece every 50 ms: every version but the last is cut off.
+    QFile file(notesFile());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const qsizetype piece = bytes.size() / 8 + 1;
+    for (qsizetype at = 0; at < bytes.size(); at += piece) {
+        file.write(bytes.mid(at, piece));
+        file.flush();
+        QTest::qWait(50);
+    }
+    file.close();
+    QTRY_COMPARE_WITH_TIMEOUT(app->externalMerges(), 1, mergeTimeoutMs);
+    QTest::qWait(StoreWatcher::longestWaitMs);
+    QCOMPARE(app->externalMerges(), 1);
+    QCOMPARE(shownTexts(*app), (QStringList{u"one"_s, u"two, in pieces"_s}));
+    QCOMPARE(QDir(folder()).entryList({u"notes-backup-*.json"_s}), QStringList());
 }
 
 void TestStoreSync::brokenVersionsAreNotMerged_data()
