@@ -13,6 +13,7 @@
 #include "restorewindow.h"
 #include "reveal.h"
 #include "richtext.h"
+#include "safefile.h"
 #include "speller.h"
 #include "storejson.h"
 #include "storewatcher.h"
@@ -41,9 +42,6 @@ namespace {
 
 // An external version that stays unreadable this long is set aside.
 constexpr int unreadableGraceMs = 10000;
-// Bigger is not a notes file anyone typed; it is not read whole into memory.
-constexpr qint64 maxExternalBytes = qint64(1) << 30;
-
 QByteArray hashOf(const QByteArray& bytes)
 {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
@@ -53,16 +51,7 @@ QByteArray hashOf(const QByteArray& bytes)
 // nothing.
 std::optional<QByteArray> readRegular(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > maxExternalBytes)
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
+    return safefile::readRegularFile(path, Store::maxFileBytes).bytes;
 }
 
 // Records as our saves write them, so that a note no one touched compares
@@ -363,13 +352,11 @@ void AppController::saveNow()
         // Kept byte for byte, as at launch; an empty file (a sync client's
         // placeholder) holds nothing to keep.
         const std::optional<QByteArray> bytes = readRegular(m_store.fileURL());
-        if (bytes && !bytes->isEmpty()) {
-            QFile aside(m_store.folder() + QStringLiteral("/notes-backup-") +
-                        QString::number(QDateTime::currentSecsSinceEpoch()) +
-                        QStringLiteral(".json"));
-            if (aside.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-                aside.write(*bytes);
-        }
+        if (bytes && !bytes->isEmpty())
+            (void)safefile::writeVerifiedCopy(
+                m_store.folder() + QStringLiteral("/notes-backup-") +
+                    QString::number(QDateTime::currentSecsSinceEpoch()) + QStringLiteral(".json"),
+                *bytes);
     }
     m_unreadableTimer.stop();
     m_saveTimer.stop();

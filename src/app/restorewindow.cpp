@@ -1,10 +1,11 @@
 #include "restorewindow.h"
 
 #include "backups.h"
+#include "safefile.h"
+#include "store.h"
 #include "storejson.h"
 
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
@@ -17,10 +18,9 @@ namespace {
 QString describe(const backups::Entry& entry)
 {
     const QString day = QLocale().toString(entry.day, QLocale::LongFormat);
-    QFile file(entry.path);
-    std::optional<StoreFile> stored;
-    if (file.open(QIODevice::ReadOnly))
-        stored = storejson::decode(file.readAll());
+    const std::optional<QByteArray> bytes =
+        safefile::readRegularFile(entry.path, Store::maxFileBytes).bytes;
+    const std::optional<StoreFile> stored = bytes ? storejson::decode(*bytes) : std::nullopt;
     if (!stored)
         return RestoreWindow::tr("%1 \u2014 cannot be read").arg(day);
     const backups::Summary summary = backups::summarize(stored->notes);

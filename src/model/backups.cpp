@@ -1,6 +1,6 @@
 #include "backups.h"
 
-#include "atomicfile.h"
+#include "safefile.h"
 #include "storemerge.h"
 #include "storepaths.h"
 
@@ -22,10 +22,7 @@ constexpr qsizetype summaryLineLength = 60;
 
 QByteArray readFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+    return safefile::readRegularFile(path, maxTotalBytes).bytes.value_or(QByteArray());
 }
 
 } // namespace
@@ -94,19 +91,15 @@ std::vector<Entry> toDrop(std::vector<Entry> entries, QDate today)
 
 std::optional<QString> write(const QString& folder, const QByteArray& bytes, QDate today)
 {
-    if (!QDir().mkpath(folder))
+    if (!safefile::makePrivateFolder(folder))
         return QStringLiteral("Cannot create the folder %1.").arg(folder);
-    QFile::setPermissions(folder,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const std::vector<Entry> existing = list(folder);
     if (!existing.empty() && existing.front().size == bytes.size() &&
         readFile(existing.front().path) == bytes)
         return std::nullopt;
-    // Whole or not at all; private from the start, as the folder is.
-    const QString path = folder + u'/' + fileName(today);
-    if (auto error = atomicfile::write(path, bytes))
+    // Whole or not at all, 0600.
+    if (auto error = safefile::replace(folder + u'/' + fileName(today), bytes))
         return error;
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     for (const Entry& entry : toDrop(list(folder), today))
         QFile::remove(entry.path);
     return std::nullopt;
