@@ -64,7 +64,7 @@ private Q_SLOTS:
         state.noteCount = 0;
         appmenus::fill(&menu, menumodel::commandRows(state, false), handler);
         appmenus::fill(&menu, menumodel::commandRows(state, false), handler); // refill replaces
-        QCOMPARE(menu.actions().size(), 30);
+        QCOMPARE(menu.actions().size(), 32);
 
         QAction* exportAll = actionTitled(&menu, u"Export All Notes\u2026"_s);
         QVERIFY(exportAll);
@@ -180,7 +180,7 @@ private Q_SLOTS:
         QCOMPARE(calls, std::vector<Command>{Command::NewNote});
 
         QMenu* tray = menus.createCommandMenu();
-        QCOMPARE(tray->actions().size(), 30);
+        QCOMPARE(tray->actions().size(), 32);
         delete tray;
     }
 

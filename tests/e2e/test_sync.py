@@ -53,11 +53,11 @@ def type_into(s, title, text):
 
 
 def own_host(binary, host):
-    """The program under its own host name, as on another computer, where the
-    system lets us; else as it is."""
+    """The program under its own host name, as on another computer: the notes
+    folder has one owner per host."""
     probe = subprocess.run(["unshare", "--uts", "true"], capture_output=True)
     if probe.returncode != 0:
-        return [binary]
+        raise unittest.SkipTest("no host name of its own for each program (unshare --uts)")
     return ["unshare", "--uts", "sh", "-c", 'hostname "$0" && exec "$1"', host, binary]
 
 
