@@ -49,8 +49,21 @@ NoteOutcome mergeNote(const NoteData* base, const NoteData& ours, const NoteData
             takeFrame(outcome.note, theirs);
         return outcome;
     }
-    const bool oursEdited = !base || !sameContent(ours, *base);
-    const bool theirsEdited = !base || !sameContent(theirs, *base);
+    // The same words in rich text written anew (another program's writer,
+    // another font set-up) are no edit when the other side changed the words.
+    const auto onlyRewritten = [base](const NoteData& side) {
+        NoteData sameRtfd = side;
+        sameRtfd.rtfd = base->rtfd;
+        return sameContent(sameRtfd, *base);
+    };
+    bool oursEdited = !base || !sameContent(ours, *base);
+    bool theirsEdited = !base || !sameContent(theirs, *base);
+    if (base && oursEdited && theirsEdited && ours.text != theirs.text) {
+        if (onlyRewritten(theirs))
+            theirsEdited = false;
+        else if (onlyRewritten(ours))
+            oursEdited = false;
+    }
     if (oursEdited && theirsEdited) {
         outcome.duplicate = duplicateBeside(theirs);
         return outcome;

@@ -78,6 +78,14 @@ void TestStoreMerge::rules_data()
     QTest::newRow("both changed to the same content: no duplicate")
         << Notes{a} << Notes{note(1, u"same"_s)} << Notes{note(1, u"same"_s)}
         << QStringList{u"same@100,400#0"_s};
+    NoteData rewritten = a;
+    rewritten.rtfd = QByteArray("{\\rtf1 a}");
+    QTest::newRow("rich text rewritten there, words edited here: ours, no duplicate")
+        << Notes{a} << Notes{note(1, u"mine"_s)} << Notes{rewritten}
+        << QStringList{u"mine@100,400#0"_s};
+    QTest::newRow("rich text rewritten here, words edited there: theirs")
+        << Notes{a} << Notes{rewritten} << Notes{note(1, u"theirs"_s)}
+        << QStringList{u"theirs@100,400#0"_s};
     QTest::newRow("both moved it: ours")
         << Notes{a} << Notes{note(1, u"a"_s, 1, 1)} << Notes{note(1, u"a"_s, 2, 2)}
         << QStringList{u"a@1,1#0"_s};
