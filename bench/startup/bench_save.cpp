@@ -30,7 +30,10 @@ int main(int argc, char* argv[])
     folders.local = dir.filePath(QStringLiteral("local"));
     folders.cloudDisplayName = QStringLiteral("no-cloud");
     const Store store(folders);
-    (void)store.save(benchNotes(noteCount).notes);
+    if (const SaveResult saved = store.save(benchNotes(noteCount).notes); !saved.ok) {
+        std::fprintf(stderr, "cannot save: %s\n", qPrintable(saved.error));
+        return 1;
+    }
 
     AppController app(store, dir.filePath(QStringLiteral("settings.json")));
     app.launch();
@@ -60,8 +63,12 @@ int main(int argc, char* argv[])
             records.push_back(each->snapshot());
         snapshotTimes.push_back(timer.nsecsElapsed());
         timer.start();
-        (void)app.store().save(records);
+        const SaveResult saved = app.store().save(records);
         writeTimes.push_back(timer.nsecsElapsed());
+        if (!saved.ok || app.saveMonitor().failing()) {
+            std::fprintf(stderr, "cannot save: %s\n", qPrintable(saved.error));
+            return 1;
+        }
     }
     const auto median = [](std::vector<qint64>& values) {
         std::sort(values.begin(), values.end());

@@ -70,8 +70,12 @@ int main(int argc, char** argv)
             return 1;
 
         timer.restart();
-        (void)store.save(notes);
+        const SaveResult saved = store.save(notes);
         save.add(double(timer.nsecsElapsed()) / 1e6);
+        if (!saved.ok) {
+            std::fprintf(stderr, "bench_store: %s\n", qPrintable(saved.error));
+            return 1;
+        }
 
         timer.restart();
         const auto loaded = store.load();

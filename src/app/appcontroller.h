@@ -200,7 +200,7 @@ public:
     [[nodiscard]] static std::optional<QRectF> mainVisibleFrame();
 
 Q_SIGNALS:
-    // After every write of the store file.
+    // After every save, whether it reached the file or not (saveMonitor() tells).
     void notesSaved();
     // quit() has saved; the owner of the event loop ends it.
     void quitRequested();

@@ -118,8 +118,10 @@ int main(int argc, char* argv[])
             return 0; // nothing runs, nothing to quit
         }
     }
-    if (!refusal.isEmpty())
+    if (!refusal.isEmpty()) {
+        lock.reset(); // other starts need not wait for the alert
         return refuse(argc, argv, refusal);
+    }
 
     if (!displayserver::hasGraphicalSession()) {
         print(stderr, QCoreApplication::translate(
@@ -134,10 +136,12 @@ int main(int argc, char* argv[])
 
     // Without the server every later start would become another instance.
     InstanceServer server;
-    if (!server.listen())
+    if (!server.listen()) {
+        lock.reset();
         return refuse(argc, argv,
                       QCoreApplication::translate("main", "Cannot listen on %1.")
                           .arg(singleinstance::socketPath()));
+    }
     owner->announce(server.serverName());
     lock.reset();
 

@@ -2,6 +2,7 @@
 a start without a display says so."""
 
 import os
+import pwd
 import stat
 import subprocess
 import time
@@ -98,6 +99,23 @@ class StoreTest(unittest.TestCase):
             # The window shows it too: a later save writes it again.
             s.stop_app()
             self.assertTrue(any(t.endswith(" just typed") for t in note_texts(s)), note_texts(s))
+
+    def test_no_instance_server_no_start(self):
+        with Session() as s:
+            # Something that cannot be removed stands where the socket goes.
+            folder = os.path.join(s.tmp, "runtime", "quillmote")
+            os.makedirs(os.path.join(folder, f"quillmote-{pwd.getpwuid(os.getuid()).pw_name}.socket",
+                                     "inside"))
+            s.start()
+            alert = s.wait_until(lambda: s.windows(), 15, "the alert")
+            self.assertEqual(len(alert), 1)
+            s.xdotool("windowactivate", "--sync", alert[0], check=False)
+            s.key("Escape")
+            s.wait_until(lambda: s.app.poll() is not None, 10, "the program to end")
+            self.assertEqual(s.app.returncode, 1)
+            self.assertIsNone(s.read_notes())
+            with open(os.path.join(s.tmp, "app.log")) as log:
+                self.assertIn("Cannot listen", log.read())
 
     def test_no_display(self):
         with Session() as s:

@@ -34,6 +34,10 @@ void TestOwnerLock::oneOwnerPerHost()
     const auto holder = second.holder();
     QVERIFY(holder.has_value());
     QCOMPARE(holder->pid, qint64(::getpid()));
+    // ... and where to hand its command over.
+    QCOMPARE(second.announcedSocket(), QString());
+    first.announce(u"/run/user/1000/quillmote/quillmote-ada.socket"_s);
+    QCOMPARE(second.announcedSocket(), u"/run/user/1000/quillmote/quillmote-ada.socket"_s);
 
     // Another computer sharing the folder has a lock of its own.
     OwnerLock desktop(m_dir.path(), u"desk top/1"_s);
