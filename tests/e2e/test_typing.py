@@ -83,8 +83,9 @@ class TypingTest(unittest.TestCase):
             with open(s.notes_path) as f:
                 notes = json.load(f)["notes"]  # whole and readable
             self.assertTrue(notes[0]["text"].endswith(" kept"), notes[0]["text"])
+            # No temporary file is left; locks and the owner's note of its socket stay.
             leftovers = [n for n in os.listdir(s.store_folder) if n != "notes.json"
-                         and not n.endswith(".lock")]
+                         and not n.endswith(".lock") and not n.startswith(".notes.json.owner-")]
             self.assertEqual(leftovers, [])
 
             # The next start finds the notes, not a welcome note beside them.
