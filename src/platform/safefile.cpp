@@ -231,7 +231,9 @@ std::optional<QString> replace(const QString& path, const QByteArray& bytes,
         return abandon();
     if (!fd.close() || ::rename(temporary.constData(), encoded(target->path).constData()) != 0)
         return abandon();
-    syncFolder(target->path);
+    // The folder is not synced: after a power cut the rename may be undone,
+    // which leaves the old file whole, and a folder sync would double the cost
+    // of every save.
     return std::nullopt;
 }
 
