@@ -176,7 +176,13 @@ void TestAppController::launch()
         Preferences(prefsFile()).setBool(prefs::launchedBefore, true);
 
     auto app = makeController();
+    QSignalSpy told(app.get(), &AppController::userTold);
     app->launch();
+
+    // An unreadable file is news to the user: where its content went.
+    QCOMPARE(told.size(), backup ? 1 : 0);
+    if (backup)
+        QVERIFY(told.front().front().toString().contains(QStringLiteral("a copy of it was kept")));
 
     const std::vector<NoteController*> notes = app->noteList();
     QCOMPARE(qsizetype(notes.size()), expectedTexts.size());
