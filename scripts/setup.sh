@@ -7,7 +7,7 @@ build_pkgs=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev li
             qt6-image-formats-plugins libgl-dev libxkbcommon-dev fonts-dejavu-core
             pkg-config libenchant-2-dev hunspell-en-us)
 test_pkgs=(clang xvfb xauth xdotool openbox x11-utils libreoffice-writer-nogui appstream
-           desktop-file-utils python3 imagemagick hunspell-de-de)
+           desktop-file-utils python3 imagemagick hunspell-de-de xclip)
 
 want=("${build_pkgs[@]}")
 [[ "${1:-}" == "--test" ]] && want+=("${test_pkgs[@]}")

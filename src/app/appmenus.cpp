@@ -1,5 +1,6 @@
 #include "appmenus.h"
 
+#include "textlists.h"
 #include "textstyling.h"
 
 #include <QAction>
@@ -234,6 +235,17 @@ void performTextCommand(Command command, QTextEdit* edit)
     case Command::Underline:
         textstyling::toggleUnderline(*edit);
         break;
+    case Command::BulletedList:
+    case Command::NumberedList:
+    case Command::Checklist: {
+        if (edit->isReadOnly())
+            break;
+        QTextCursor cursor = edit->textCursor();
+        textlists::toggle(cursor, command == Command::BulletedList   ? textlists::Kind::Bulleted
+                                  : command == Command::NumberedList ? textlists::Kind::Numbered
+                                                                     : textlists::Kind::Checklist);
+        break;
+    }
     case Command::Bigger:
         stepFontSize(edit, +1);
         break;

@@ -14,6 +14,7 @@
 #include "placement.h"
 #include "richtext.h"
 #include "spellhighlighter.h"
+#include "textlists.h"
 #include "textstyling.h"
 
 #include <QFontDatabase>
@@ -607,6 +608,15 @@ void NoteController::runCommand(notemenus::Command command)
     case Command::Underline:
         textstyling::toggleUnderline(*m_textView);
         break;
+    case Command::BulletedList:
+    case Command::NumberedList:
+    case Command::Checklist: {
+        QTextCursor cursor = m_textView->textCursor();
+        textlists::toggle(cursor, command == Command::BulletedList   ? textlists::Kind::Bulleted
+                                  : command == Command::NumberedList ? textlists::Kind::Numbered
+                                                                     : textlists::Kind::Checklist);
+        break;
+    }
     case Command::ShowFonts:
         textstyling::showFontDialog(*m_textView);
         break;

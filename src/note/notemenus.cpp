@@ -4,6 +4,7 @@
 #include "palette.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QWidget>
 
@@ -84,6 +85,12 @@ std::vector<Item> moreItems(bool translucent, bool collapsed)
         commandItem(QStringLiteral("Italic"), Command::Italic, QKeySequence(Qt::CTRL | Qt::Key_I)),
         commandItem(QStringLiteral("Underline"), Command::Underline,
                     QKeySequence(Qt::CTRL | Qt::Key_U)),
+        commandItem(QCoreApplication::translate("notemenus", "Bulleted List"),
+                    Command::BulletedList, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_8)),
+        commandItem(QCoreApplication::translate("notemenus", "Numbered List"),
+                    Command::NumberedList, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_7)),
+        commandItem(QCoreApplication::translate("notemenus", "Checklist"), Command::Checklist,
+                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)),
         commandItem(QStringLiteral("Show Fonts\u2026"), Command::ShowFonts,
                     QKeySequence(Qt::CTRL | Qt::Key_T)),
         commandItem(QStringLiteral("Show Colors\u2026"), Command::ShowColors,

@@ -5,6 +5,7 @@
 #include "rtf.h"
 #include "speller.h"
 #include "spellhighlighter.h"
+#include "textlists.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -13,8 +14,10 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QSet>
 #include <QTextBlock>
@@ -95,6 +98,75 @@ NoteTextEdit::NoteTextEdit(QWidget* parent)
     // document, 2 more at the sides from the viewport.
     document()->setDocumentMargin(6);
     setViewportMargins(2, 0, 2, 0);
+}
+
+void NoteTextEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (isReadOnly()) {
+        QTextEdit::keyPressEvent(event);
+        return;
+    }
+    const Qt::KeyboardModifiers modifiers =
+        event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    QTextCursor cursor = textCursor();
+    bool handled = false;
+    if (modifiers == Qt::NoModifier) {
+        switch (event->key()) {
+        case Qt::Key_Tab:
+            handled =
+                !(event->modifiers() & Qt::ShiftModifier) && textlists::changeLevel(cursor, 1);
+            break;
+        case Qt::Key_Backtab:
+            handled = textlists::changeLevel(cursor, -1);
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            handled =
+                !(event->modifiers() & Qt::ShiftModifier) && textlists::endListAtEmptyItem(cursor);
+            break;
+        default:
+            break;
+        }
+    }
+    if (handled) {
+        setTextCursor(cursor);
+        event->accept();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+    cursor = textCursor();
+    if (event->text() == QLatin1String(" "))
+        textlists::autoFormat(cursor);
+    else if (modifiers == Qt::NoModifier &&
+             (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter))
+        textlists::untickNewItem(cursor);
+}
+
+QTextBlock NoteTextEdit::checkBoxAt(const QPoint& pos) const
+{
+    const QTextBlock block = cursorForPosition(pos).block();
+    if (block.textList() == nullptr ||
+        block.blockFormat().marker() == QTextBlockFormat::MarkerType::NoMarker)
+        return {};
+    // The box stands in the indent left of the item's first line.
+    const QRect start = cursorRect(QTextCursor(block));
+    const qreal indent = document()->indentWidth();
+    if (pos.y() < start.top() || pos.y() > start.bottom() || pos.x() >= start.left() ||
+        pos.x() < start.left() - indent)
+        return {};
+    return block;
+}
+
+void NoteTextEdit::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && !isReadOnly()) {
+        const QTextBlock box = checkBoxAt(event->position().toPoint());
+        if (box.isValid() && textlists::toggleChecked(box)) {
+            event->accept();
+            return;
+        }
+    }
+    QTextEdit::mousePressEvent(event);
 }
 
 QMimeData* NoteTextEdit::createMimeDataFromSelection() const

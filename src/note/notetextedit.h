@@ -31,6 +31,11 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // List keys: Tab and Shift+Tab change an item's level, Return in an empty
+    // item ends the list, "- " and "1. " start one.
+    void keyPressEvent(QKeyEvent* event) override;
+    // A click on a checklist item's box ticks or clears it.
+    void mousePressEvent(QMouseEvent* event) override;
     [[nodiscard]] QMimeData* createMimeDataFromSelection() const override;
     [[nodiscard]] bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
@@ -38,6 +43,8 @@ protected:
 private:
     // Inserts a whole document at the cursor, in place of the selection.
     void insertDocument(const QTextDocument& incoming);
+    // The checklist item whose box is at pos (viewport coordinates), if any.
+    [[nodiscard]] QTextBlock checkBoxAt(const QPoint& pos) const;
 
     QPointer<SpellHighlighter> m_spelling;
 };

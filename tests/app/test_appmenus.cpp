@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTextList>
 
 using namespace Qt::StringLiterals;
 using menumodel::Command;
@@ -121,6 +122,38 @@ private Q_SLOTS:
         QVERIFY(!styled(3)); // outside the selection
         appmenus::performTextCommand(command, &edit);
         QVERIFY(!styled(5) && !styled(7));
+    }
+
+    void listCommandsToggleTheSelectedParagraphs_data()
+    {
+        QTest::addColumn<Command>("command");
+        QTest::addColumn<int>("style");
+        QTest::addColumn<bool>("box");
+        QTest::newRow("bulleted") << Command::BulletedList << int(QTextListFormat::ListDisc)
+                                  << false;
+        QTest::newRow("numbered") << Command::NumberedList << int(QTextListFormat::ListDecimal)
+                                  << false;
+        QTest::newRow("checklist") << Command::Checklist << int(QTextListFormat::ListDisc) << true;
+    }
+    void listCommandsToggleTheSelectedParagraphs()
+    {
+        QFETCH(Command, command);
+        QFETCH(int, style);
+        QFETCH(bool, box);
+        QTextEdit edit;
+        edit.setPlainText(u"one\ntwo\nthree"_s);
+        QTextCursor cursor = edit.textCursor();
+        cursor.setPosition(1);
+        cursor.setPosition(5, QTextCursor::KeepAnchor);
+        edit.setTextCursor(cursor);
+        const auto block = [&](int n) { return edit.document()->findBlockByNumber(n); };
+        appmenus::performTextCommand(command, &edit);
+        QVERIFY(block(0).textList() && block(0).textList() == block(1).textList());
+        QCOMPARE(int(block(0).textList()->format().style()), style);
+        QCOMPARE(block(1).blockFormat().marker() != QTextBlockFormat::MarkerType::NoMarker, box);
+        QVERIFY(!block(2).textList());
+        appmenus::performTextCommand(command, &edit);
+        QVERIFY(!block(0).textList() && !block(1).textList());
     }
 
     void biggerAndSmallerKeepDifferences()

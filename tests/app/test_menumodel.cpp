@@ -341,7 +341,7 @@ private Q_SLOTS:
             QVERIFY2(!seen.contains(r.shortcut), qPrintable(r.shortcut));
             seen.insert(r.shortcut);
         }
-        QCOMPARE(count, 3 + 7 + 7);
+        QCOMPARE(count, 3 + 7 + 10);
         const auto format = menumodel::formatRows();
         QCOMPARE(rowWithCommand(format, Command::ShowColors).shortcut, u"Ctrl+Shift+C"_s);
         QCOMPARE(rowWithCommand(menumodel::editRows(), Command::PasteAndMatchStyle).shortcut,

@@ -128,6 +128,9 @@ void TestNoteMenus::moreMenu()
         "Bold|Ctrl+B",
         "Italic|Ctrl+I",
         "Underline|Ctrl+U",
+        "Bulleted List|Ctrl+Shift+8",
+        "Numbered List|Ctrl+Shift+7",
+        "Checklist|Ctrl+Shift+L",
         QString::fromUtf8("Show Fonts\u2026|Ctrl+T"),
         QString::fromUtf8("Show Colors\u2026|Ctrl+Shift+C"),
         "-",
@@ -137,7 +140,7 @@ void TestNoteMenus::moreMenu()
         QString::fromUtf8("Export Note\u2026|"),
     };
     QCOMPARE(rows, expected);
-    QCOMPARE(checkedRows(items), translucent ? QList<int>{6} : QList<int>{});
+    QCOMPARE(checkedRows(items), translucent ? QList<int>{9} : QList<int>{});
 }
 
 void TestNoteMenus::realisedMenusCallBack()
@@ -173,16 +176,17 @@ void TestNoteMenus::realisedMenusCallBack()
     QList<Command> run;
     notemenus::fillMoreMenu(more, true, false, [&](Command c) { run.append(c); });
     const QList<QAction*> moreActions = itemActions(more);
-    QCOMPARE(moreActions.size(), 8);
+    QCOMPARE(moreActions.size(), 11);
     QCOMPARE(moreActions[0]->text(), QString("Bold\tCtrl+B"));
     QVERIFY(moreActions[0]->shortcut().isEmpty());
-    QVERIFY(moreActions[5]->isChecked());
+    QVERIFY(moreActions[8]->isChecked());
     for (QAction* action : moreActions)
         action->trigger();
-    const QList<Command> all{Command::Bold,           Command::Italic,
-                             Command::Underline,      Command::ShowFonts,
-                             Command::ShowColors,     Command::ToggleTranslucent,
-                             Command::ToggleCollapse, Command::ExportNote};
+    const QList<Command> all{
+        Command::Bold,           Command::Italic,       Command::Underline,
+        Command::BulletedList,   Command::NumberedList, Command::Checklist,
+        Command::ShowFonts,      Command::ShowColors,   Command::ToggleTranslucent,
+        Command::ToggleCollapse, Command::ExportNote};
     QCOMPARE(run, all);
 }
 

@@ -16,6 +16,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextImageFormat>
+#include <QTextList>
+#include <QTextTable>
 
 namespace {
 
@@ -60,6 +62,8 @@ private Q_SLOTS:
     void initTestCase();
     void libreOfficeReadsOurs();
     void weReadLibreOffices();
+    void libreOfficeReadsOurListsAndTables();
+    void weReadLibreOfficesListsAndTables();
 
 private:
     // Runs soffice on input with the given arguments; the converted file is in
@@ -192,6 +196,85 @@ void TestRtfInterop::weReadLibreOffices()
     const QImage picture = QImage::fromData(pictures.front().bytes);
     QCOMPARE(picture.size(), QSize(8, 6));
     QCOMPARE(picture.pixelColor(3, 3), kPictureColor);
+}
+
+void TestRtfInterop::libreOfficeReadsOurListsAndTables()
+{
+    QTextDocument document;
+    document.setHtml(
+        QStringLiteral("<p>Shopping</p><ul><li>bulletone</li><li>bullettwo</li></ul>"
+                       "<ol><li>numberone</li><li>numbertwo</li></ol>"
+                       "<table><tr><td>c11</td><td>c12</td><td>c13</td></tr>"
+                       "<tr><td>c21</td><td>c22</td><td>c23</td></tr></table><p>end</p>"));
+    const QString input = m_dir.filePath(QStringLiteral("lists.rtf"));
+    QFile file(input);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(rtf::write(document, rtf::Pictures::Embedded).rtf);
+    file.close();
+    QVERIFY(convert({QStringLiteral("--convert-to"), QStringLiteral("html")}, input));
+
+    QFile htmlFile(m_dir.filePath(QStringLiteral("out/lists.html")));
+    QVERIFY(htmlFile.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(htmlFile.readAll());
+    const auto inside = [&html](const QString& tag, const QString& word) {
+        return QRegularExpression(QStringLiteral("<%1[ >]((?!</%1>).)*%2").arg(tag, word),
+                                  QRegularExpression::DotMatchesEverythingOption)
+            .match(html)
+            .hasMatch();
+    };
+    QVERIFY2(inside(QStringLiteral("ul"), QStringLiteral("bullettwo")), qPrintable(html));
+    QVERIFY2(inside(QStringLiteral("ol"), QStringLiteral("numbertwo")), qPrintable(html));
+    QVERIFY2(!inside(QStringLiteral("ol"), QStringLiteral("bulletone")), qPrintable(html));
+    const QRegularExpressionMatch table =
+        QRegularExpression(QStringLiteral("<table.*?</table>"),
+                           QRegularExpression::DotMatchesEverythingOption)
+            .match(html);
+    QVERIFY2(table.hasMatch(), qPrintable(html));
+    QCOMPARE(table.captured(0).count(QRegularExpression(QStringLiteral("<tr[ >]"))), 2);
+    QVERIFY2(table.captured(0).contains(QLatin1String("c23")), qPrintable(html));
+    // The markers are LibreOffice's own, not our \listtext repeated as text.
+    QVERIFY2(!html.contains(QStringLiteral("\u2022")), qPrintable(html));
+}
+
+void TestRtfInterop::weReadLibreOfficesListsAndTables()
+{
+    const QString input = m_dir.filePath(QStringLiteral("html/lists.html"));
+    QDir(m_dir.path()).mkpath(QStringLiteral("html"));
+    QFile html(input);
+    QVERIFY(html.open(QIODevice::WriteOnly));
+    html.write("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>t</title></head><body>"
+               "<p>Start</p><ol><li>Buy milk</li><li>Call bob<ul><li>at noon</li></ul></li></ol>"
+               "<table border=\"1\"><tr><td>a1</td><td>b1</td></tr><tr><td>a2</td><td>b2</td></tr>"
+               "</table><p>End</p></body></html>");
+    html.close();
+    QVERIFY(convert({QStringLiteral("--infilter=HTML (StarWriter)"), QStringLiteral("--convert-to"),
+                     QStringLiteral("rtf")},
+                    input));
+
+    QFile rtfFile(m_dir.filePath(QStringLiteral("out/lists.rtf")));
+    QVERIFY(rtfFile.open(QIODevice::ReadOnly));
+    QTextDocument document;
+    QVERIFY(rtf::read(rtfFile.readAll(), document));
+    const auto blockOf = [&document](const QString& word) { return document.find(word).block(); };
+    const QTextList* numbered = blockOf(QStringLiteral("Buy milk")).textList();
+    QVERIFY(numbered);
+    QCOMPARE(numbered->format().style(), QTextListFormat::ListDecimal);
+    QCOMPARE(blockOf(QStringLiteral("Call bob")).textList(), numbered);
+    QVERIFY2(!blockOf(QStringLiteral("Buy milk")).text().startsWith(QLatin1Char('1')),
+             qPrintable(blockOf(QStringLiteral("Buy milk")).text()));
+    const QTextList* nested = blockOf(QStringLiteral("at noon")).textList();
+    QVERIFY(nested);
+    QCOMPARE(nested->format().indent(), 2);
+    QVERIFY(!blockOf(QStringLiteral("Start")).textList());
+
+    QTextCursor inTable(blockOf(QStringLiteral("b2")));
+    const QTextTable* table = inTable.currentTable();
+    QVERIFY(table);
+    QCOMPARE(table->rows(), 2);
+    QCOMPARE(table->columns(), 2);
+    QCOMPARE(table->cellAt(0, 0).firstCursorPosition().block().text(), QStringLiteral("a1"));
+    QCOMPARE(table->cellAt(1, 1).firstCursorPosition().block().text(), QStringLiteral("b2"));
+    QVERIFY(!QTextCursor(blockOf(QStringLiteral("End"))).currentTable());
 }
 
 QTEST_GUILESS_MAIN(TestRtfInterop)
