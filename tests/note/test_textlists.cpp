@@ -1,6 +1,7 @@
 // The list commands and list keys of a note's text.
 #include "../richtext/documenttext.h"
 #include "notetextedit.h"
+#include "spellhighlighter.h" // the edit's inline accessor needs it whole
 #include "textlists.h"
 
 #include <QTest>
