@@ -2,6 +2,7 @@
 
 #include "appmenus.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPointer>
@@ -12,12 +13,12 @@ namespace about {
 QString creditsHtml(const Credits& credits, const QString& secondaryColor)
 {
     const QString link = credits.website.toString(QUrl::FullyEncoded).toHtmlEscaped();
-    return u"<div align=\"center\" style=\"font-size: 11pt;\">Made by " +
-           credits.company.toHtmlEscaped() + u"<br><a href=\"" + link + u"\">" +
-           credits.host.toHtmlEscaped() +
-           u"</a><br><br>Privacy<br><span style=\"font-size: 10pt; color: " +
-           secondaryColor.toHtmlEscaped() + u";\">" + credits.privacy.toHtmlEscaped() +
-           u"</span></div>";
+    return u"<div align=\"center\" style=\"font-size: 11pt;\">" +
+           QCoreApplication::translate("About", "Made by %1").arg(credits.company.toHtmlEscaped()) +
+           u"<br><a href=\"" + link + u"\">" + credits.host.toHtmlEscaped() + u"</a><br><br>" +
+           QCoreApplication::translate("About", "Privacy") +
+           u"<br><span style=\"font-size: 10pt; color: " + secondaryColor.toHtmlEscaped() +
+           u";\">" + credits.privacy.toHtmlEscaped() + u"</span></div>";
 }
 
 QString displayVersion(const QString& appVersion)
@@ -30,7 +31,7 @@ QString displayVersion(const QString& appVersion)
 AboutDialog::AboutDialog(const QString& appVersion, const Credits& credits, QWidget* parent)
     : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("About Quillmote"));
+    setWindowTitle(tr("About Quillmote"));
     setWindowIcon(appmenus::programIcon());
 
     auto* icon = new QLabel(this);
@@ -44,7 +45,7 @@ AboutDialog::AboutDialog(const QString& appVersion, const Credits& credits, QWid
     name->setFont(nameFont);
     name->setAlignment(Qt::AlignCenter);
 
-    auto* version = new QLabel(u"Version " + about::displayVersion(appVersion), this);
+    auto* version = new QLabel(tr("Version %1").arg(about::displayVersion(appVersion)), this);
     version->setAlignment(Qt::AlignCenter);
     version->setTextInteractionFlags(Qt::TextSelectableByMouse);
 

@@ -995,8 +995,7 @@ void AppController::toggleLogin()
     const std::optional<QString> error = switchLogin();
     if (!error)
         return;
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Quillmote"),
-                    QString::fromUtf16(texts::loginFailedTitle));
+    QMessageBox box(QMessageBox::Warning, tr("Quillmote"), texts::loginFailedTitle());
     box.setInformativeText(texts::loginFailedText(*error));
     alerts::runActivated(box);
 }

@@ -160,6 +160,7 @@ void fill(QMenu* menu, const std::vector<Row>& rows, const Handler& handler)
             break;
         case Row::Kind::Submenu: {
             QMenu* sub = menu->addMenu(row.title);
+            sub->setAccessibleName(row.title);
             sub->menuAction()->setEnabled(row.enabled);
             fill(sub, row.submenu, handler);
             break;
@@ -271,11 +272,16 @@ AppMenus::AppMenus(StateProvider state, appmenus::Handler handler, QObject* pare
     , m_handler(std::move(handler))
     , m_menuBar(std::make_unique<QMenuBar>())
 {
-    QMenu* appMenu = m_menuBar->addMenu(QStringLiteral("Quillmote"));
+    QMenu* appMenu = m_menuBar->addMenu(tr("Quillmote"));
     fillCommandMenu(appMenu);
     connect(appMenu, &QMenu::aboutToShow, this, [this, appMenu] { fillCommandMenu(appMenu); });
 
-    QMenu* editMenu = m_menuBar->addMenu(QStringLiteral("Edit"));
+    appMenu->setAccessibleName(appMenu->title());
+    appMenu->setAccessibleDescription(commandMenuDescription());
+
+    QMenu* editMenu = m_menuBar->addMenu(tr("Edit"));
+    editMenu->setAccessibleName(editMenu->title());
+    editMenu->setAccessibleDescription(tr("Undo, clipboard and selection in the focused note."));
     for (const menumodel::Row& row : menumodel::editRows()) {
         if (row.kind == menumodel::Row::Kind::Separator) {
             editMenu->addSeparator();
@@ -292,7 +298,10 @@ AppMenus::AppMenus(StateProvider state, appmenus::Handler handler, QObject* pare
             action->setEnabled(true);
     });
 
-    QMenu* formatMenu = m_menuBar->addMenu(QStringLiteral("Format"));
+    QMenu* formatMenu = m_menuBar->addMenu(tr("Format"));
+    formatMenu->setAccessibleName(formatMenu->title());
+    formatMenu->setAccessibleDescription(
+        tr("Text styles, sizes, fonts and colors in the focused note."));
     for (const menumodel::Row& row : menumodel::formatRows()) {
         if (row.kind == menumodel::Row::Kind::Separator)
             formatMenu->addSeparator();
@@ -385,8 +394,18 @@ void AppMenus::updateEditActions()
     }
 }
 
+QString AppMenus::commandMenuDescription()
+{
+    return tr("Commands for all notes: new note, show or hide, arrange, preferences, import and "
+              "export.");
+}
+
 void AppMenus::fillCommandMenu(QMenu* menu, bool forDock) const
 {
+    if (menu->accessibleName().isEmpty()) {
+        menu->setAccessibleName(tr("Quillmote"));
+        menu->setAccessibleDescription(commandMenuDescription());
+    }
     const menumodel::State state = m_state ? m_state() : menumodel::State{};
     appmenus::fill(menu, menumodel::commandRows(state, forDock), m_handler);
 }

@@ -58,6 +58,8 @@ public:
 
     // Empties menu and fills it with the command list of this moment.
     void fillCommandMenu(QMenu* menu, bool forDock = false) const;
+    // What the command menu holds, for screen readers.
+    [[nodiscard]] static QString commandMenuDescription();
     // A menu that refills itself with the command list each time it opens.
     [[nodiscard]] QMenu* createCommandMenu(QWidget* parent = nullptr) const;
     // Shows the command list at globalPos (a note's right-click).

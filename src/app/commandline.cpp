@@ -2,6 +2,7 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 
 #include <array>
 #include <utility>
@@ -12,19 +13,25 @@ struct CommandOption
 {
     AppCommand command;
     const char* name;
-    const char* description;
+    const char* description; // English; shown translated
 };
 
 constexpr std::array<CommandOption, 9> commandOptions{{
-    {AppCommand::NewNote, "new-note", "Make a new note."},
-    {AppCommand::Hide, "hide", "Hide the notes."},
-    {AppCommand::Toggle, "toggle", "Hide the notes when they are shown, else show them."},
-    {AppCommand::BringToFront, "bring-to-front", "Bring the notes to the front."},
-    {AppCommand::CollapseAll, "collapse-all", "Collapse every note."},
-    {AppCommand::ExpandAll, "expand-all", "Expand every note."},
-    {AppCommand::Reload, "reload", "Load the notes again from the notes file."},
-    {AppCommand::Restore, "restore", "Open the list of backups to bring notes back from."},
-    {AppCommand::Quit, "quit", "Save the notes and quit the running Quillmote."},
+    {AppCommand::NewNote, "new-note", QT_TRANSLATE_NOOP("CommandLine", "Make a new note.")},
+    {AppCommand::Hide, "hide", QT_TRANSLATE_NOOP("CommandLine", "Hide the notes.")},
+    {AppCommand::Toggle, "toggle",
+     QT_TRANSLATE_NOOP("CommandLine", "Hide the notes when they are shown, else show them.")},
+    {AppCommand::BringToFront, "bring-to-front",
+     QT_TRANSLATE_NOOP("CommandLine", "Bring the notes to the front.")},
+    {AppCommand::CollapseAll, "collapse-all",
+     QT_TRANSLATE_NOOP("CommandLine", "Collapse every note.")},
+    {AppCommand::ExpandAll, "expand-all", QT_TRANSLATE_NOOP("CommandLine", "Expand every note.")},
+    {AppCommand::Reload, "reload",
+     QT_TRANSLATE_NOOP("CommandLine", "Load the notes again from the notes file.")},
+    {AppCommand::Restore, "restore",
+     QT_TRANSLATE_NOOP("CommandLine", "Open the list of backups to bring notes back from.")},
+    {AppCommand::Quit, "quit",
+     QT_TRANSLATE_NOOP("CommandLine", "Save the notes and quit the running Quillmote.")},
 }};
 
 constexpr const char* showName = "show";
@@ -38,28 +45,32 @@ CommandLine parse(const QStringList& arguments)
 {
     CommandLine result;
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Sticky notes for the desktop. Started while it runs, it hands the "
-                       "command to the running Quillmote; without a command it shows the notes."));
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "CommandLine", "Sticky notes for the desktop. Started while it runs, it hands "
+                       "the command to the running Quillmote; without a command it "
+                       "shows the notes."));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
-    const QCommandLineOption showOption(QString::fromLatin1(showName),
-                                        QStringLiteral("Show the notes (the default)."));
+    const QCommandLineOption showOption(
+        QString::fromLatin1(showName),
+        QCoreApplication::translate("CommandLine", "Show the notes (the default)."));
     parser.addOption(showOption);
     std::vector<std::pair<AppCommand, QCommandLineOption>> options;
     for (const CommandOption& entry : commandOptions) {
         QCommandLineOption option(QString::fromLatin1(entry.name),
-                                  QString::fromLatin1(entry.description));
+                                  QCoreApplication::translate("CommandLine", entry.description));
         parser.addOption(option);
         options.emplace_back(entry.command, option);
     }
     const QCommandLineOption findOption(
         QString::fromLatin1(findName),
-        QStringLiteral("Open Find in Notes, looking for the words that follow."));
+        QCoreApplication::translate("CommandLine",
+                                    "Open Find in Notes, looking for the words that follow."));
     parser.addOption(findOption);
-    parser.addPositionalArgument(QStringLiteral("text"),
-                                 QStringLiteral("With --find: the words to look for."),
-                                 QStringLiteral("[text]"));
+    parser.addPositionalArgument(
+        QStringLiteral("text"),
+        QCoreApplication::translate("CommandLine", "With --find: the words to look for."),
+        QCoreApplication::translate("CommandLine", "[text]"));
     result.helpText = parser.helpText();
 
     if (!parser.parse(arguments)) {
@@ -70,8 +81,8 @@ CommandLine parse(const QStringList& arguments)
     if (find)
         result.findText = parser.positionalArguments().join(u' ');
     else if (!parser.positionalArguments().isEmpty()) {
-        result.error =
-            QStringLiteral("Unexpected argument: ") + parser.positionalArguments().first();
+        result.error = QCoreApplication::translate("CommandLine", "Unexpected argument: %1")
+                           .arg(parser.positionalArguments().first());
         return result;
     }
     result.help = parser.isSet(helpOption);
@@ -91,7 +102,7 @@ CommandLine parse(const QStringList& arguments)
         }
     }
     if (given > 1)
-        result.error = QStringLiteral("Give at most one command.");
+        result.error = QCoreApplication::translate("CommandLine", "Give at most one command.");
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include "richtext.h"
 #include "texts.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -120,13 +121,14 @@ QString documentsFolder()
 
 QStringList chooseImportFiles(QWidget* parent)
 {
-    DocumentOpenDialog dialog(parent, QString::fromUtf16(texts::importMessage), documentsFolder());
+    DocumentOpenDialog dialog(parent, texts::importMessage(), documentsFolder());
     // The native dialogs cannot let a package folder be chosen among files.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setNameFilter(QStringLiteral("Text and rich text (*.txt *.text *.md *.rtf *.rtfd)"));
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Import"));
+    dialog.setNameFilter(QCoreApplication::translate(
+        "ImportExport", "Text and rich text (*.txt *.text *.md *.rtf *.rtfd)"));
+    dialog.setLabelText(QFileDialog::Accept, QCoreApplication::translate("ImportExport", "Import"));
     if (runActivated(dialog) != QDialog::Accepted)
         return {};
     return dialog.selectedFiles();
@@ -134,12 +136,13 @@ QStringList chooseImportFiles(QWidget* parent)
 
 QString chooseExportFile(QWidget* parent)
 {
-    QFileDialog dialog(parent, QStringLiteral("Export All Notes"), documentsFolder());
+    QFileDialog dialog(parent, QCoreApplication::translate("ImportExport", "Export All Notes"),
+                       documentsFolder());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QStringLiteral("Plain text (*.txt)"));
+    dialog.setNameFilter(QCoreApplication::translate("ImportExport", "Plain text (*.txt)"));
     dialog.setDefaultSuffix(QStringLiteral("txt"));
-    dialog.selectFile(QString::fromUtf16(texts::exportFileName));
+    dialog.selectFile(texts::exportFileName());
     if (runActivated(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();

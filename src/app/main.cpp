@@ -7,6 +7,7 @@
 #include "ownerlock.h"
 #include "singleinstance.h"
 #include "store.h"
+#include "translations.h"
 #include "unixsignals.h"
 
 #include <QApplication>
@@ -60,7 +61,8 @@ int main(int argc, char* argv[])
     QString findText;
     {
         // Parsing and handing over need no display: a second start never opens one.
-        const QCoreApplication probe(argc, argv);
+        QCoreApplication probe(argc, argv);
+        translations::install(probe);
         const CommandLine line = commandline::parse(QCoreApplication::arguments());
         if (line.error) {
             print(stderr, *line.error + u'\n' + line.helpText);
@@ -86,14 +88,18 @@ int main(int argc, char* argv[])
         lock.emplace();
         if (!lock->locked()) {
             print(stderr,
-                  QStringLiteral("quillmote: another start is still starting; try again.\n"));
+                  QCoreApplication::translate(
+                      "CommandLine", "quillmote: another start is still starting; try again.") +
+                      u'\n');
             return 1;
         }
         switch (singleinstance::forward(commandline::message(line))) {
         case singleinstance::Outcome::Forwarded:
             return 0;
         case singleinstance::Outcome::Failed:
-            print(stderr, QStringLiteral("quillmote: the running Quillmote does not answer.\n"));
+            print(stderr, QCoreApplication::translate(
+                              "CommandLine", "quillmote: the running Quillmote does not answer.") +
+                              u'\n');
             return 1;
         case singleinstance::Outcome::Alone:
             break;
@@ -131,6 +137,7 @@ int main(int argc, char* argv[])
     }
 
     QApplication application(argc, argv);
+    translations::install(application);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(appmenus::programIcon());
 

@@ -8,6 +8,12 @@ namespace menumodel {
 
 namespace {
 
+// The context of the menus' texts in the translations.
+class Menu
+{
+    Q_DECLARE_TR_FUNCTIONS(Menu)
+};
+
 Row item(const QString& title, Command command, bool enabled = true, bool checked = false,
          const QString& shortcut = {})
 {
@@ -64,14 +70,14 @@ std::vector<Row> commandRows(const State& state, bool forDock, texts::Platform p
     const bool anyNote = state.noteCount > 0;
 
     std::vector<Row> arrange{
-        tagged(QStringLiteral("Top Left"), Command::ArrangeNotes, 0, std::nullopt),
-        tagged(QStringLiteral("Top Right"), Command::ArrangeNotes, 1, std::nullopt),
+        tagged(Menu::tr("Top Left"), Command::ArrangeNotes, 0, std::nullopt),
+        tagged(Menu::tr("Top Right"), Command::ArrangeNotes, 1, std::nullopt),
     };
     std::vector<Row> grid;
     const qint64 marked = markedGridSize(state.gridSize);
     for (const auto& choice : gridChoices)
-        grid.push_back(tagged(QString::fromUtf16(choice.title), Command::SetGrid, choice.size,
-                              choice.size == marked));
+        grid.push_back(
+            tagged(Menu::tr(choice.title), Command::SetGrid, choice.size, choice.size == marked));
 
     const bool canSpell = !state.spellingLanguages.isEmpty();
     std::vector<Row> spelling{
@@ -90,39 +96,38 @@ std::vector<Row> commandRows(const State& state, bool forDock, texts::Platform p
         spelling.pop_back(); // no languages: no separator before them
 
     std::vector<Row> rows{
-        item(QStringLiteral("About Quillmote"), Command::ShowAbout),
+        item(Menu::tr("About Quillmote"), Command::ShowAbout),
         separator(),
-        item(QStringLiteral("New Note"), Command::NewNote, true, false, QStringLiteral("Ctrl+N")),
+        item(Menu::tr("New Note"), Command::NewNote, true, false, QStringLiteral("Ctrl+N")),
         item(QCoreApplication::translate("menumodel", "Find in Notes\u2026"), Command::FindInNotes,
              anyNote, false, QStringLiteral("Ctrl+Shift+F")),
-        item(state.visible ? QStringLiteral("Hide Notes") : QStringLiteral("Show Notes"),
+        item(state.visible ? Menu::tr("Hide Notes") : Menu::tr("Show Notes"),
              Command::ToggleVisible),
-        item(QStringLiteral("Bring Notes to Front"), Command::BringToFront,
-             state.visible && anyNote),
-        item(QStringLiteral("Collapse All"), Command::CollapseAll, anyNote),
-        item(QStringLiteral("Expand All"), Command::ExpandAll, anyNote),
-        submenu(QStringLiteral("Arrange Notes"), anyNote, std::move(arrange)),
+        item(Menu::tr("Bring Notes to Front"), Command::BringToFront, state.visible && anyNote),
+        item(Menu::tr("Collapse All"), Command::CollapseAll, anyNote),
+        item(Menu::tr("Expand All"), Command::ExpandAll, anyNote),
+        submenu(Menu::tr("Arrange Notes"), anyNote, std::move(arrange)),
         separator(),
-        item(QStringLiteral("Always on Top"), Command::ToggleOnTop, true, state.onTop),
-        item(QStringLiteral("Magnetic Edges"), Command::ToggleMagnet, true, state.magneticEdges),
+        item(Menu::tr("Always on Top"), Command::ToggleOnTop, true, state.onTop),
+        item(Menu::tr("Magnetic Edges"), Command::ToggleMagnet, true, state.magneticEdges),
         submenu(QCoreApplication::translate("menumodel", "Spelling"), true, std::move(spelling)),
-        submenu(QStringLiteral("Grid"), true, std::move(grid)),
-        item(QStringLiteral("Open at Login"), Command::ToggleLogin, true, state.loginEnabled),
+        submenu(Menu::tr("Grid"), true, std::move(grid)),
+        item(Menu::tr("Open at Login"), Command::ToggleLogin, true, state.loginEnabled),
         separator(),
         item(texts::word(Word::ShowInDock, platform), Command::ToggleDock,
              canToggleDock(state.showInDock, state.showInMenuBar), state.showInDock),
         item(texts::word(Word::ShowInMenuBar, platform), Command::ToggleMenuBar,
              canToggleMenuBar(state.showInDock, state.showInMenuBar), state.showInMenuBar),
         separator(),
-        item(QStringLiteral("Import Notes\u2026"), Command::ImportNotes),
-        item(QStringLiteral("Export All Notes\u2026"), Command::ExportAll, anyNote),
-        item(QStringLiteral("Reload Notes"), Command::Reload),
+        item(Menu::tr("Import Notes…"), Command::ImportNotes),
+        item(Menu::tr("Export All Notes…"), Command::ExportAll, anyNote),
+        item(Menu::tr("Reload Notes"), Command::Reload),
         item(QCoreApplication::translate("menumodel", "Restore Notes\u2026"),
              Command::RestoreNotes),
         item(texts::word(Word::ShowFile, platform), Command::RevealFile),
         separator(),
-        item(QStringLiteral("Check for Updates\u2026"), Command::CheckForUpdates),
-        item(QStringLiteral("Check for Updates Automatically"), Command::ToggleAutoUpdate, true,
+        item(Menu::tr("Check for Updates…"), Command::CheckForUpdates),
+        item(Menu::tr("Check for Updates Automatically"), Command::ToggleAutoUpdate, true,
              state.autoUpdateCheck),
     };
     if (forDock)
@@ -131,48 +136,44 @@ std::vector<Row> commandRows(const State& state, bool forDock, texts::Platform p
     rows.push_back(item(texts::storageLine(state.usingCloud, state.cloudName, platform),
                         Command::None, false));
     rows.push_back(item(texts::backupLine(state.backupFolder), Command::None, false));
-    rows.push_back(item(u"Notes: " + QString::number(state.noteCount), Command::None, false));
+    rows.push_back(item(Menu::tr("Notes: %1").arg(state.noteCount), Command::None, false));
     rows.push_back(separator());
-    rows.push_back(item(QStringLiteral("Quit Quillmote"), Command::Quit, true, false,
-                        QStringLiteral("Ctrl+Q")));
+    rows.push_back(
+        item(Menu::tr("Quit Quillmote"), Command::Quit, true, false, QStringLiteral("Ctrl+Q")));
     return rows;
 }
 
 std::vector<Row> editRows()
 {
     return {
-        textCommand(QStringLiteral("Undo"), Command::Undo, QStringLiteral("Ctrl+Z")),
-        textCommand(QStringLiteral("Redo"), Command::Redo, QStringLiteral("Ctrl+Shift+Z")),
+        textCommand(Menu::tr("Undo"), Command::Undo, QStringLiteral("Ctrl+Z")),
+        textCommand(Menu::tr("Redo"), Command::Redo, QStringLiteral("Ctrl+Shift+Z")),
         separator(),
-        textCommand(QStringLiteral("Cut"), Command::Cut, QStringLiteral("Ctrl+X")),
-        textCommand(QStringLiteral("Copy"), Command::Copy, QStringLiteral("Ctrl+C")),
-        textCommand(QStringLiteral("Paste"), Command::Paste, QStringLiteral("Ctrl+V")),
-        textCommand(QStringLiteral("Paste and Match Style"), Command::PasteAndMatchStyle,
+        textCommand(Menu::tr("Cut"), Command::Cut, QStringLiteral("Ctrl+X")),
+        textCommand(Menu::tr("Copy"), Command::Copy, QStringLiteral("Ctrl+C")),
+        textCommand(Menu::tr("Paste"), Command::Paste, QStringLiteral("Ctrl+V")),
+        textCommand(Menu::tr("Paste and Match Style"), Command::PasteAndMatchStyle,
                     QStringLiteral("Ctrl+Alt+Shift+V")),
-        textCommand(QStringLiteral("Select All"), Command::SelectAll, QStringLiteral("Ctrl+A")),
+        textCommand(Menu::tr("Select All"), Command::SelectAll, QStringLiteral("Ctrl+A")),
     };
 }
 
 std::vector<Row> formatRows()
 {
     return {
-        textCommand(QStringLiteral("Bold"), Command::Bold, QStringLiteral("Ctrl+B")),
-        textCommand(QStringLiteral("Italic"), Command::Italic, QStringLiteral("Ctrl+I")),
-        textCommand(QStringLiteral("Underline"), Command::Underline, QStringLiteral("Ctrl+U")),
+        textCommand(Menu::tr("Bold"), Command::Bold, QStringLiteral("Ctrl+B")),
+        textCommand(Menu::tr("Italic"), Command::Italic, QStringLiteral("Ctrl+I")),
+        textCommand(Menu::tr("Underline"), Command::Underline, QStringLiteral("Ctrl+U")),
         separator(),
-        textCommand(QCoreApplication::translate("menumodel", "Bulleted List"),
-                    Command::BulletedList, QStringLiteral("Ctrl+Shift+8")),
-        textCommand(QCoreApplication::translate("menumodel", "Numbered List"),
-                    Command::NumberedList, QStringLiteral("Ctrl+Shift+7")),
-        textCommand(QCoreApplication::translate("menumodel", "Checklist"), Command::Checklist,
-                    QStringLiteral("Ctrl+Shift+L")),
+        textCommand(Menu::tr("Bulleted List"), Command::BulletedList, QStringLiteral("Ctrl+Shift+8")),
+        textCommand(Menu::tr("Numbered List"), Command::NumberedList, QStringLiteral("Ctrl+Shift+7")),
+        textCommand(Menu::tr("Checklist"), Command::Checklist, QStringLiteral("Ctrl+Shift+L")),
         separator(),
-        textCommand(QStringLiteral("Bigger"), Command::Bigger, QStringLiteral("Ctrl++")),
-        textCommand(QStringLiteral("Smaller"), Command::Smaller, QStringLiteral("Ctrl+-")),
+        textCommand(Menu::tr("Bigger"), Command::Bigger, QStringLiteral("Ctrl++")),
+        textCommand(Menu::tr("Smaller"), Command::Smaller, QStringLiteral("Ctrl+-")),
         separator(),
-        textCommand(QStringLiteral("Show Fonts"), Command::ShowFonts, QStringLiteral("Ctrl+T")),
-        textCommand(QStringLiteral("Show Colors"), Command::ShowColors,
-                    QStringLiteral("Ctrl+Shift+C")),
+        textCommand(Menu::tr("Show Fonts"), Command::ShowFonts, QStringLiteral("Ctrl+T")),
+        textCommand(Menu::tr("Show Colors"), Command::ShowColors, QStringLiteral("Ctrl+Shift+C")),
     };
 }
 

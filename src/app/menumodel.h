@@ -108,14 +108,14 @@ struct State
 
 struct GridChoice
 {
-    const char16_t* title;
+    const char* title; // English; shown translated
     int size;
 };
 inline constexpr std::array<GridChoice, 4> gridChoices{{
-    {u"Off", 0},
-    {u"Fine (10 pt)", 10},
-    {u"Normal (20 pt)", 20},
-    {u"Coarse (40 pt)", 40},
+    {QT_TRANSLATE_NOOP("Menu", "Off"), 0},
+    {QT_TRANSLATE_NOOP("Menu", "Fine (10 pt)"), 10},
+    {QT_TRANSLATE_NOOP("Menu", "Normal (20 pt)"), 20},
+    {QT_TRANSLATE_NOOP("Menu", "Coarse (40 pt)"), 40},
 }};
 inline constexpr int defaultGridSize = 20;
 

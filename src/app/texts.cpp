@@ -12,13 +12,14 @@ QString word(Word which, Platform platform)
     const auto row = std::find_if(platformWords.begin(), platformWords.end(),
                                   [which](const WordRow& r) { return r.word == which; });
     Q_ASSERT(row != platformWords.end());
-    return QString::fromUtf16(platform == Platform::MacOS ? row->onMacOS : row->onLinux);
+    return QCoreApplication::translate("Texts",
+                                       platform == Platform::MacOS ? row->onMacOS : row->onLinux);
 }
 
 QString storageLine(bool usingCloud, const QString& cloudName, Platform platform)
 {
     if (usingCloud)
-        return u"Saved in: " + cloudName + u" \u203A Quillmote";
+        return QCoreApplication::translate("Texts", "Saved in: %1 › Quillmote").arg(cloudName);
     return word(Word::SavedLocally, platform);
 }
 
@@ -34,6 +35,21 @@ QString backupLine(const QString& folder)
 QString loginFailedText(const QString& error, Platform platform)
 {
     return word(Word::LoginFixHint, platform) + u"\n\n" + error;
+}
+
+QString importMessage()
+{
+    return QCoreApplication::translate("Texts", "Each file becomes a new note.");
+}
+
+QString exportFileName()
+{
+    return QCoreApplication::translate("Texts", "Quillmote Notes.txt");
+}
+
+QString loginFailedTitle()
+{
+    return QCoreApplication::translate("Texts", "Couldn't change Open at Login");
 }
 
 } // namespace texts

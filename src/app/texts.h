@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <array>
 
@@ -35,23 +36,29 @@ enum class Word
     OnYourComputer, // inside the privacy statement
 };
 
+// English source texts; word() hands out their translation.
 struct WordRow
 {
     Word word;
-    const char16_t* onMacOS;
-    const char16_t* onLinux;
+    const char* onMacOS;
+    const char* onLinux;
 };
 
 // Linux and macOS side by side; everything else reads the same on both.
 inline constexpr std::array<WordRow, 6> platformWords{{
-    {Word::SavedLocally, u"Saved on this Mac (iCloud unavailable)",
-     u"Saved on this computer (cloud folder unavailable)"},
-    {Word::ShowFile, u"Show File in Finder", u"Show File in File Manager"},
-    {Word::ShowInDock, u"Show in Dock", u"Show in Taskbar"},
-    {Word::ShowInMenuBar, u"Show in Menu Bar", u"Show in System Tray"},
-    {Word::LoginFixHint, u"Move Quillmote to the Applications folder and try again.",
-     u"Check that the autostart folder can be written and try again."},
-    {Word::OnYourComputer, u"on your Mac", u"on your computer"},
+    {Word::SavedLocally, QT_TRANSLATE_NOOP("Texts", "Saved on this Mac (iCloud unavailable)"),
+     QT_TRANSLATE_NOOP("Texts", "Saved on this computer (cloud folder unavailable)")},
+    {Word::ShowFile, QT_TRANSLATE_NOOP("Texts", "Show File in Finder"),
+     QT_TRANSLATE_NOOP("Texts", "Show File in File Manager")},
+    {Word::ShowInDock, QT_TRANSLATE_NOOP("Texts", "Show in Dock"),
+     QT_TRANSLATE_NOOP("Texts", "Show in Taskbar")},
+    {Word::ShowInMenuBar, QT_TRANSLATE_NOOP("Texts", "Show in Menu Bar"),
+     QT_TRANSLATE_NOOP("Texts", "Show in System Tray")},
+    {Word::LoginFixHint,
+     QT_TRANSLATE_NOOP("Texts", "Move Quillmote to the Applications folder and try again."),
+     QT_TRANSLATE_NOOP("Texts", "Check that the autostart folder can be written and try again.")},
+    {Word::OnYourComputer, QT_TRANSLATE_NOOP("Texts", "on your Mac"),
+     QT_TRANSLATE_NOOP("Texts", "on your computer")},
 }};
 
 [[nodiscard]] QString word(Word which, Platform platform = currentPlatform());
@@ -64,9 +71,10 @@ inline constexpr std::array<WordRow, 6> platformWords{{
 [[nodiscard]] QString backupLine(const QString& folder);
 
 inline constexpr auto appName = u"Quillmote";
-inline constexpr auto importMessage = u"Each file becomes a new note.";
-inline constexpr auto exportFileName = u"Quillmote Notes.txt";
-inline constexpr auto loginFailedTitle = u"Couldn't change Open at Login";
+[[nodiscard]] QString importMessage();
+// The proposed name of the export of all notes.
+[[nodiscard]] QString exportFileName();
+[[nodiscard]] QString loginFailedTitle();
 
 // Informative text of the open-at-login failure alert.
 [[nodiscard]] QString loginFailedText(const QString& error, Platform platform = currentPlatform());

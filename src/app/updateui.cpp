@@ -1,5 +1,6 @@
 #include "updateui.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
@@ -25,7 +26,7 @@ std::optional<updatecheck::UpdateChoice>
 MessageBoxUpdateUi::present(const updatecheck::UpdateAlert& alert)
 {
     QMessageBox box;
-    box.setWindowTitle(QStringLiteral("Quillmote"));
+    box.setWindowTitle(QCoreApplication::translate("Update", "Quillmote"));
     box.setIcon(alert.outcome == updatecheck::UpdateOutcome::Failed ? QMessageBox::Warning
                                                                     : QMessageBox::Information);
     box.setText(alert.messageText);

@@ -2,6 +2,7 @@
 
 #include "brand.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 namespace welcome {
@@ -9,15 +10,17 @@ namespace welcome {
 QString text(const QString& cloudName, const QString& host)
 {
     const QStringList lines{
-        QStringLiteral("Hi!"),
+        QCoreApplication::translate("Welcome", "Hi!"),
         QString(),
-        QStringLiteral(u"Change color (palette), font (Aa) and size (\u2212 / +)."),
-        QStringLiteral(u"\u22EF menu: bold, italic, colors, translucent, collapse, export."),
-        QStringLiteral("Double-click the top bar to collapse."),
-        QStringLiteral("Everything saves automatically to ") + cloudName +
-            QStringLiteral(u" \u203A Quillmote."),
+        QCoreApplication::translate("Welcome",
+                                    "Change color (palette), font (Aa) and size (− / +)."),
+        QCoreApplication::translate("Welcome",
+                                    "⋯ menu: bold, italic, colors, translucent, collapse, export."),
+        QCoreApplication::translate("Welcome", "Double-click the top bar to collapse."),
+        QCoreApplication::translate("Welcome", "Everything saves automatically to %1 › Quillmote.")
+            .arg(cloudName),
         QString(),
-        QStringLiteral(u"Quillmote by Varnholt \u2014 ") + host,
+        QCoreApplication::translate("Welcome", "Quillmote by Varnholt — %1").arg(host),
     };
     return lines.join(u'\n');
 }

@@ -1,5 +1,6 @@
 #include "fonts.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 
 #include <algorithm>
@@ -52,10 +53,10 @@ QString label(const QString& family)
     if (family != systemName)
         return family;
 #ifdef Q_OS_MACOS
-    return QStringLiteral("System (SF)");
+    return QCoreApplication::translate("Fonts", "System (%1)").arg(QStringLiteral("SF"));
 #else
     const QString face = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-    return face.isEmpty() ? family : QStringLiteral("System (%1)").arg(face);
+    return face.isEmpty() ? family : QCoreApplication::translate("Fonts", "System (%1)").arg(face);
 #endif
 }
 

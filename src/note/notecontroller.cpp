@@ -17,6 +17,7 @@
 #include "textlists.h"
 #include "textstyling.h"
 
+#include <QAction>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -182,17 +183,19 @@ QTextEdit* NoteController::textView() const
     return m_textView;
 }
 
-QToolButton* NoteController::iconButton(int icon, const QString& toolTip)
+QToolButton* NoteController::iconButton(int icon, const QString& name, const QString& description)
 {
     auto* button = new QToolButton;
     button->setAutoRaise(true);
     button->setFixedSize(22, 22);
     button->setIconSize(QSize(noteicons::iconSize, noteicons::iconSize));
     button->setIcon(noteicons::icon(static_cast<noteicons::Icon>(icon)));
-    button->setToolTip(toolTip);
-    button->setAccessibleName(toolTip);
-    // Clicking a button leaves the keyboard focus (and selection) in the text.
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setToolTip(name);
+    button->setAccessibleName(name);
+    button->setAccessibleDescription(description);
+    // Reached with Tab and pressed with Space; a click leaves the keyboard focus
+    // (and the selection) in the text.
+    button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
 
@@ -243,15 +246,24 @@ void NoteController::buildWindow(const QRectF& designFrame)
     layout->addWidget(m_header, 0, Qt::AlignTop);
 
     using noteicons::Icon;
-    QToolButton* colorButton = m_colorButton = iconButton(int(Icon::Palette), tr("Color"));
-    QToolButton* fontButton = m_fontButton =
-        iconButton(int(Icon::TextFormat), tr("Font (whole note)"));
-    QToolButton* minusButton = iconButton(int(Icon::Minus), tr("Smaller text"));
-    QToolButton* plusButton = iconButton(int(Icon::Plus), tr("Larger text"));
-    QToolButton* moreButton = m_moreButton = iconButton(int(Icon::More), tr("More"));
-    QToolButton* deleteButton = iconButton(int(Icon::Trash), tr("Delete note"));
+    QToolButton* colorButton = m_colorButton =
+        iconButton(int(Icon::Palette), tr("Color"), tr("Choose the note's color."));
+    QToolButton* fontButton = m_fontButton = iconButton(
+        int(Icon::TextFormat), tr("Font (whole note)"), tr("Choose the font of the whole note."));
+    QToolButton* minusButton = iconButton(int(Icon::Minus), tr("Smaller text"),
+                                          tr("Make the whole note's text one step smaller."));
+    QToolButton* plusButton = iconButton(int(Icon::Plus), tr("Larger text"),
+                                         tr("Make the whole note's text one step larger."));
+    QToolButton* moreButton = m_moreButton =
+        iconButton(int(Icon::More), tr("More"),
+                   tr("Text styles, fonts, colors, translucency, collapsing and export (%1).")
+                       .arg(moreMenuKey().toString(QKeySequence::NativeText)));
+    QToolButton* deleteButton =
+        iconButton(int(Icon::Trash), tr("Delete note"),
+                   tr("Delete this note; a note with text asks before it goes."));
 
     m_sizeLabel = new QLabel;
+    m_sizeLabel->setAccessibleName(tr("Text size"));
     m_sizeLabel->setFixedWidth(24);
     m_sizeLabel->setAlignment(Qt::AlignCenter);
     m_sizeLabel->setFont(barFont(QFont::Medium));
@@ -307,7 +319,29 @@ void NoteController::buildWindow(const QRectF& designFrame)
     textView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     textView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_textView = textView;
+    textView->setAccessibleName(tr("Note text"));
+    textView->setAccessibleDescription(
+        tr("The note's text. Tab moves to the buttons of the top bar; %1 opens the More menu.")
+            .arg(moreMenuKey().toString(QKeySequence::NativeText)));
+    // Tab leaves the text for the top bar's buttons, in their order, and comes
+    // back round to the text.
+    textView->setTabChangesFocus(true);
     layout->addWidget(m_textView, 1);
+    QWidget* previous = textView;
+    for (QWidget* button :
+         {colorButton, fontButton, minusButton, plusButton, moreButton, deleteButton}) {
+        QWidget::setTabOrder(previous, button);
+        previous = button;
+    }
+    m_header->setAccessibleName(tr("Top bar"));
+
+    // The More menu from the keyboard, wherever the focus is in the note.
+    auto* moreShortcut = new QAction(m_window);
+    moreShortcut->setShortcut(moreMenuKey());
+    moreShortcut->setShortcutContext(Qt::WindowShortcut);
+    m_window->addAction(moreShortcut);
+    connect(moreShortcut, &QAction::triggered, this, &NoteController::showMoreMenu,
+            Qt::QueuedConnection);
 
     m_window->raiseGrips();
 
@@ -524,6 +558,8 @@ bool NoteController::runMenu(QToolButton& button, const std::function<void(QMenu
     const QPointer<NoteController> self(this);
     const QPointer<QMenu> menu = new QMenu(m_window);
     const auto cleanup = qScopeGuard([&menu] { delete menu.data(); });
+    menu->setAccessibleName(button.accessibleName());
+    menu->setAccessibleDescription(button.accessibleDescription());
     fill(*menu);
     notemenus::popUnder(*menu, button);
     return !self.isNull();

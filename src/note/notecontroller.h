@@ -6,6 +6,7 @@
 #include "notemenus.h"
 
 #include <QDateTime>
+#include <QKeySequence>
 #include <QList>
 #include <QObject>
 #include <QPoint>
@@ -37,6 +38,11 @@ public:
     static constexpr double headerH = 30;
     static constexpr double minW = 210;
     static constexpr double minH = 110;
+    // Opens the note's More menu from the keyboard.
+    [[nodiscard]] static QKeySequence moreMenuKey()
+    {
+        return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M);
+    }
 
     // Builds the window from the record without showing it.
     NoteController(const NoteData& data, NoteHost* app);
@@ -118,7 +124,8 @@ private:
     void buildWindow(const QRectF& designFrame);
     void loadContent();
     void fillDocument();
-    [[nodiscard]] QToolButton* iconButton(int icon, const QString& toolTip);
+    [[nodiscard]] QToolButton* iconButton(int icon, const QString& name,
+                                          const QString& description);
     // Runs a top-bar menu under button; false when the note was removed meanwhile.
     [[nodiscard]] bool runMenu(QToolButton& button, const std::function<void(QMenu&)>& fill);
     void runCommand(notemenus::Command command);

@@ -2,6 +2,7 @@
 
 #include "richtext.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -79,17 +80,17 @@ QString proposedName(const QString& title)
             name.append(c);
     }
     name = name.trimmed();
-    return name.isEmpty() ? QStringLiteral("Note") : name;
+    return name.isEmpty() ? QCoreApplication::translate("Note", "Note") : name;
 }
 
 QString rtfdFilter()
 {
-    return QStringLiteral("RTFD document (*.rtfd)");
+    return QCoreApplication::translate("Note", "RTFD document (*.rtfd)");
 }
 
 QString rtfFilter()
 {
-    return QStringLiteral("Rich Text Format (*.rtf)");
+    return QCoreApplication::translate("Note", "Rich Text Format (*.rtf)");
 }
 
 Target target(const QString& chosenPath, const QString& selectedFilter)
@@ -109,7 +110,7 @@ std::optional<QString> write(const QTextDocument& document, const Target& target
     if (written)
         return std::nullopt;
     if (error.isEmpty())
-        error = QStringLiteral("The note could not be exported to “%1”.")
+        error = QCoreApplication::translate("Note", "The note could not be exported to “%1”.")
                     .arg(QFileInfo(target.path).fileName());
     return error;
 }
@@ -126,7 +127,7 @@ void exportNote(QWidget* parent, const QTextDocument& document, const QString& t
     }
 
     const QPointer<QFileDialog> dialog =
-        new QFileDialog(parent, QStringLiteral("Export Note"), startFolder());
+        new QFileDialog(parent, QCoreApplication::translate("Note", "Export Note"), startFolder());
     const auto cleanup = qScopeGuard([&dialog] { delete dialog.data(); });
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);

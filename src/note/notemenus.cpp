@@ -77,30 +77,34 @@ std::vector<Item> fontItems(const QString& fontName)
 
 std::vector<Item> moreItems(bool translucent, bool collapsed)
 {
-    Item translucency = commandItem(QStringLiteral("Translucent"), Command::ToggleTranslucent);
+    Item translucency =
+        commandItem(QCoreApplication::translate("Note", "Translucent"), Command::ToggleTranslucent);
     translucency.checkable = true;
     translucency.checked = translucent;
     return {
-        commandItem(QStringLiteral("Bold"), Command::Bold, QKeySequence(Qt::CTRL | Qt::Key_B)),
-        commandItem(QStringLiteral("Italic"), Command::Italic, QKeySequence(Qt::CTRL | Qt::Key_I)),
-        commandItem(QStringLiteral("Underline"), Command::Underline,
+        commandItem(QCoreApplication::translate("Note", "Bold"), Command::Bold,
+                    QKeySequence(Qt::CTRL | Qt::Key_B)),
+        commandItem(QCoreApplication::translate("Note", "Italic"), Command::Italic,
+                    QKeySequence(Qt::CTRL | Qt::Key_I)),
+        commandItem(QCoreApplication::translate("Note", "Underline"), Command::Underline,
                     QKeySequence(Qt::CTRL | Qt::Key_U)),
-        commandItem(QCoreApplication::translate("notemenus", "Bulleted List"),
-                    Command::BulletedList, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_8)),
-        commandItem(QCoreApplication::translate("notemenus", "Numbered List"),
-                    Command::NumberedList, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_7)),
-        commandItem(QCoreApplication::translate("notemenus", "Checklist"), Command::Checklist,
+        commandItem(QCoreApplication::translate("Note", "Bulleted List"), Command::BulletedList,
+                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_8)),
+        commandItem(QCoreApplication::translate("Note", "Numbered List"), Command::NumberedList,
+                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_7)),
+        commandItem(QCoreApplication::translate("Note", "Checklist"), Command::Checklist,
                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)),
-        commandItem(QStringLiteral("Show Fonts\u2026"), Command::ShowFonts,
+        commandItem(QCoreApplication::translate("Note", "Show Fonts…"), Command::ShowFonts,
                     QKeySequence(Qt::CTRL | Qt::Key_T)),
-        commandItem(QStringLiteral("Show Colors\u2026"), Command::ShowColors,
+        commandItem(QCoreApplication::translate("Note", "Show Colors…"), Command::ShowColors,
                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)),
         separatorItem(),
         translucency,
-        commandItem(collapsed ? QStringLiteral("Expand") : QStringLiteral("Collapse"),
+        commandItem(collapsed ? QCoreApplication::translate("Note", "Expand")
+                              : QCoreApplication::translate("Note", "Collapse"),
                     Command::ToggleCollapse),
         separatorItem(),
-        commandItem(QStringLiteral("Export Note\u2026"), Command::ExportNote),
+        commandItem(QCoreApplication::translate("Note", "Export Note…"), Command::ExportNote),
     };
 }
 

@@ -1,5 +1,7 @@
 #include "notetitle.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 #include <limits>
 
@@ -37,7 +39,7 @@ QString firstLine(const QString& text)
         }
         start = end + 1;
     }
-    return QStringLiteral("Note");
+    return QCoreApplication::translate("Note", "Note");
 }
 
 QString sizeLabelText(double fontSize)

@@ -1,5 +1,6 @@
 #include "palette.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPixmap>
 
@@ -7,14 +8,17 @@
 
 namespace Palette {
 
-const QStringList& names()
+QStringList names()
 {
-    static const QStringList list{
-        QStringLiteral("Yellow"), QStringLiteral("Pink"),   QStringLiteral("Blue"),
-        QStringLiteral("Green"),  QStringLiteral("Purple"), QStringLiteral("Orange"),
-        QStringLiteral("Gray"),
+    return {
+        QCoreApplication::translate("Palette", "Yellow"),
+        QCoreApplication::translate("Palette", "Pink"),
+        QCoreApplication::translate("Palette", "Blue"),
+        QCoreApplication::translate("Palette", "Green"),
+        QCoreApplication::translate("Palette", "Purple"),
+        QCoreApplication::translate("Palette", "Orange"),
+        QCoreApplication::translate("Palette", "Gray"),
     };
-    return list;
 }
 
 const QList<QColor>& colors()

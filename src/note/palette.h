@@ -10,7 +10,7 @@
 namespace Palette {
 
 // Colour names and colours, in the same order; a note's colorIndex points into them.
-[[nodiscard]] const QStringList& names();
+[[nodiscard]] QStringList names(); // translated
 [[nodiscard]] const QList<QColor>& colors();
 
 // The index clamped into 0 … count − 1; a stored index is kept as it is and

@@ -95,11 +95,12 @@ std::optional<QString> enable(const QString& executable)
     const QString program =
         executable.isEmpty() ? QCoreApplication::applicationFilePath() : executable;
     if (program.isEmpty())
-        return QStringLiteral("The program's own path is unknown.");
+        return QCoreApplication::translate("Autostart", "The program's own path is unknown.");
     const QString path = entryPath();
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
-        return QStringLiteral("The folder \u201C%1\u201D could not be created.").arg(folder);
+        return QCoreApplication::translate("Autostart", "The folder “%1” could not be created.")
+            .arg(folder);
     return atomicfile::write(path, desktopEntry(program).toUtf8());
 }
 

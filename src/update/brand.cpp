@@ -1,5 +1,7 @@
 #include "brand.h"
 
+#include <QCoreApplication>
+
 namespace Brand {
 
 namespace {
@@ -49,15 +51,15 @@ QString appVersion()
 QString privacy(const QString& cloudName)
 {
 #ifdef Q_OS_MACOS
-    const QString device = QStringLiteral("on your Mac");
+    const QString device = QCoreApplication::translate("Texts", "on your Mac");
 #else
-    const QString device = QStringLiteral("on your computer");
+    const QString device = QCoreApplication::translate("Texts", "on your computer");
 #endif
-    return QStringLiteral(
-               "Quillmote doesn't collect any data. Your notes are stored only in your own ") %
-           cloudName % QStringLiteral(" (or ") % device %
-           QStringLiteral("). The app only contacts ") % hostName() %
-           QStringLiteral(" to check for new versions, and sends no personal information.");
+    return QCoreApplication::translate(
+               "About", "Quillmote doesn't collect any data. Your notes are stored only in your "
+                        "own %1 (or %2). The app only contacts %3 to check for new versions, and "
+                        "sends no personal information.")
+        .arg(cloudName, device, hostName());
 }
 
 } // namespace Brand

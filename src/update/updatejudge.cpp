@@ -1,5 +1,7 @@
 #include "updatejudge.h"
 
+#include <QCoreApplication>
+
 #include "brand.h"
 #include "versionorder.h"
 
@@ -9,11 +11,11 @@ QString buttonText(UpdateChoice choice)
 {
     switch (choice) {
     case UpdateChoice::Download:
-        return QStringLiteral("Download");
+        return QCoreApplication::translate("Update", "Download");
     case UpdateChoice::Later:
-        return QStringLiteral("Later");
+        return QCoreApplication::translate("Update", "Later");
     case UpdateChoice::SkipThisVersion:
-        return QStringLiteral("Skip This Version");
+        return QCoreApplication::translate("Update", "Skip This Version");
     }
     return {};
 }
@@ -27,18 +29,19 @@ std::optional<UpdateAlert> judge(const std::optional<UpdateInfo>& info,
         if (!userInitiated)
             return std::nullopt;
         alert.outcome = UpdateOutcome::Failed;
-        alert.messageText = QStringLiteral("Couldn't check for updates");
-        alert.informativeText =
-            QStringLiteral("Please check your internet connection and try again.");
+        alert.messageText = QCoreApplication::translate("Update", "Couldn't check for updates");
+        alert.informativeText = QCoreApplication::translate(
+            "Update", "Please check your internet connection and try again.");
         return alert;
     }
     if (!versionorder::isNewer(info->version, runningVersion)) {
         if (!userInitiated)
             return std::nullopt;
         alert.outcome = UpdateOutcome::UpToDate;
-        alert.messageText = QStringLiteral("You're up to date");
-        alert.informativeText = QStringLiteral("Quillmote ") % runningVersion %
-                                QStringLiteral(" is the latest version.");
+        alert.messageText = QCoreApplication::translate("Update", "You're up to date");
+        alert.informativeText =
+            QCoreApplication::translate("Update", "Quillmote %1 is the latest version.")
+                .arg(runningVersion);
         return alert;
     }
     if (!userInitiated && skippedVersion && *skippedVersion == info->version)
@@ -46,10 +49,13 @@ std::optional<UpdateAlert> judge(const std::optional<UpdateInfo>& info,
 
     alert.outcome = UpdateOutcome::Available;
     alert.messageText =
-        QStringLiteral("Quillmote ") % info->version % QStringLiteral(" is available");
-    alert.informativeText = QStringLiteral("You have version ") % runningVersion % u'.';
-    if (info->notes && !info->notes->isEmpty())
-        alert.informativeText += QStringLiteral("\n\nWhat's new:\n") % *info->notes;
+        QCoreApplication::translate("Update", "Quillmote %1 is available").arg(info->version);
+    alert.informativeText =
+        QCoreApplication::translate("Update", "You have version %1.").arg(runningVersion);
+    if (info->notes && !info->notes->isEmpty()) {
+        alert.informativeText +=
+            u"\n\n" + QCoreApplication::translate("Update", "What's new:") + u'\n' + *info->notes;
+    }
     alert.buttons = {UpdateChoice::Download, UpdateChoice::Later};
     if (!userInitiated)
         alert.buttons.push_back(UpdateChoice::SkipThisVersion);

@@ -1,0 +1,208 @@
+// What a screen reader and a keyboard user get: names and descriptions on
+// the interactive widgets of a note and of the menus, the top bar reached with
+// Tab and used with Space, and fold, colour and delete without a mouse.
+#include "../note/fakehost.h"
+#include "appmenus.h"
+#include "notecontroller.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString accessibleText(QObject* object, QAccessible::Text which)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
+    return iface ? iface->text(which) : QString();
+}
+
+bool interactive(const QWidget* widget)
+{
+    return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
+           qobject_cast<const QMenu*>(widget) || (widget->focusPolicy() & Qt::TabFocus);
+}
+
+// Every menu, with its submenus: a name for it, a text for each of its rows.
+void checkMenu(QMenu* menu)
+{
+    QVERIFY2(!accessibleText(menu, QAccessible::Name).isEmpty(), qPrintable(menu->title()));
+    QVERIFY2(!menu->accessibleDescription().isEmpty() || menu->menuAction()->text().size() > 0,
+             qPrintable(menu->title()));
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        QVERIFY2(!action->text().isEmpty(), qPrintable(menu->accessibleName()));
+        if (QMenu* sub = action->menu())
+            checkMenu(sub);
+    }
+}
+
+std::unique_ptr<NoteController> shownNote(FakeHost& host)
+{
+    NoteData data;
+    data.text = u"groceries"_s;
+    data.x = 100;
+    data.y = 300;
+    auto note = std::make_unique<NoteController>(data, &host);
+    note->window()->show();
+    note->window()->activateWindow();
+    return note;
+}
+
+// A shown note, active, with the keyboard focus in its text; null when the
+// window never became active.
+std::unique_ptr<NoteController> focusedNote(FakeHost& host)
+{
+    auto note = shownNote(host);
+    if (!QTest::qWaitForWindowActive(note->window()))
+        return nullptr;
+    note->textView()->setFocus();
+    return note;
+}
+
+// Runs act (which opens a menu and waits in it), answering the menu that
+// opens with the keyboard: Down until `title` is the active row, then Return.
+// Returns the menu's accessible name.
+QString chooseFromMenu(const std::function<void()>& act, const QString& title)
+{
+    QString name;
+    QTimer::singleShot(50, [&name, title] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        name = menu->accessibleName();
+        for (int i = 0; i < menu->actions().size() &&
+                        (!menu->activeAction() || menu->activeAction()->text() != title);
+             ++i)
+            QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, menu->activeAction() && menu->activeAction()->text() == title
+                                  ? Qt::Key_Return
+                                  : Qt::Key_Escape);
+    });
+    act();
+    return name;
+}
+
+} // namespace
+
+class TestAccessibility : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { NoteController::setAnimationsEnabled(false); }
+
+    void noteWidgetsAreNamed()
+    {
+        FakeHost host;
+        const auto note = shownNote(host);
+        QVERIFY(QTest::qWaitForWindowExposed(note->window()));
+        int buttons = 0;
+        for (QWidget* widget : note->window()->findChildren<QWidget*>()) {
+            if (!widget->isVisibleTo(note->window()) || !interactive(widget))
+                continue;
+            const QString what = QString::fromLatin1(widget->metaObject()->className());
+            QVERIFY2(!accessibleText(widget, QAccessible::Name).isEmpty(), qPrintable(what));
+            if (qobject_cast<QToolButton*>(widget)) {
+                ++buttons;
+                QVERIFY2(!accessibleText(widget, QAccessible::Description).isEmpty(),
+                         qPrintable(widget->accessibleName()));
+            }
+        }
+        QCOMPARE(buttons, 6);
+    }
+
+    void tabWalksTheTopBar()
+    {
+        FakeHost host;
+        const auto note = focusedNote(host);
+        QVERIFY(note);
+        QStringList visited;
+        for (int i = 0; i < 7; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited.append(QApplication::focusWidget() == note->textView()
+                               ? u"text"_s
+                               : QApplication::focusWidget()->accessibleName());
+        }
+        QCOMPARE(visited, (QStringList{u"Color"_s, u"Font (whole note)"_s, u"Smaller text"_s,
+                                       u"Larger text"_s, u"More"_s, u"Delete note"_s, u"text"_s}));
+        QVERIFY(note->textView()->toPlainText() == u"groceries"_s); // no tab typed
+    }
+
+    void spaceOnTheColorButtonColours()
+    {
+        FakeHost host;
+        const auto note = focusedNote(host);
+        QVERIFY(note);
+        QTest::keyClick(note->textView(), Qt::Key_Tab);
+        QWidget* button = QApplication::focusWidget();
+        QCOMPARE(button->accessibleName(), u"Color"_s);
+        const QString menu =
+            chooseFromMenu([button] { QTest::keyClick(button, Qt::Key_Space); }, u"Green"_s);
+        QCOMPARE(menu, u"Color"_s);
+        QCOMPARE(note->data().colorIndex, 3);
+    }
+
+    void moreMenuKeyFolds()
+    {
+        FakeHost host;
+        const auto note = focusedNote(host);
+        QVERIFY(note);
+        const QString menu = chooseFromMenu(
+            [&note] {
+                QTest::keySequence(note->textView(), NoteController::moreMenuKey());
+                QTest::qWait(200); // the shortcut opens the menu a moment later
+            },
+            u"Collapse"_s);
+        QCOMPARE(menu, u"More"_s);
+        QVERIFY(note->isCollapsed());
+    }
+
+    void spaceOnTheDeleteButtonAsksAndDeletes()
+    {
+        FakeHost host;
+        const auto note = focusedNote(host);
+        QVERIFY(note);
+        QTest::keyClick(note->textView(), Qt::Key_Backtab);
+        QWidget* button = QApplication::focusWidget();
+        QCOMPARE(button->accessibleName(), u"Delete note"_s);
+        QTest::keyClick(button, Qt::Key_Space);
+        QTRY_VERIFY(note->window()->findChild<QMessageBox*>());
+        auto* box = note->window()->findChild<QMessageBox*>();
+        QTRY_VERIFY(box->isVisible());
+        QTest::keyClick(box, Qt::Key_Return); // the default answer: Delete
+        QTRY_COMPARE(host.removed.size(), std::size_t(1));
+    }
+
+    void appMenusAreNamed()
+    {
+        menumodel::State state;
+        state.noteCount = 1;
+        const AppMenus menus([state] { return state; }, {});
+        for (QAction* action : menus.menuBar()->actions()) {
+            QVERIFY(action->menu());
+            checkMenu(action->menu());
+            QVERIFY(!action->menu()->accessibleDescription().isEmpty());
+        }
+        QMenu context;
+        menus.fillCommandMenu(&context);
+        checkMenu(&context);
+        QVERIFY(!context.accessibleDescription().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestAccessibility)
+#include "test_accessibility.moc"

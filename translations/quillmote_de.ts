@@ -1,0 +1,671 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE" sourcelanguage="en">
+<context>
+    <name>About</name>
+    <message>
+        <source>Made by %1</source>
+        <translation>Von %1</translation>
+    </message>
+    <message>
+        <source>Privacy</source>
+        <translation>Datenschutz</translation>
+    </message>
+    <message>
+        <source>Quillmote doesn&apos;t collect any data. Your notes are stored only in your own %1 (or %2). The app only contacts %3 to check for new versions, and sends no personal information.</source>
+        <translation>Quillmote sammelt keine Daten. Deine Notizen liegen nur in deinem eigenen %1 (oder %2). Das Programm wendet sich nur an %3, um nach neuen Versionen zu suchen, und sendet keine persönlichen Daten.</translation>
+    </message>
+</context>
+<context>
+    <name>AboutDialog</name>
+    <message>
+        <source>About Quillmote</source>
+        <translation>Über Quillmote</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>Version %1</translation>
+    </message>
+</context>
+<context>
+    <name>AppController</name>
+    <message>
+        <source>Quillmote</source>
+        <translation>Quillmote</translation>
+    </message>
+</context>
+<context>
+    <name>AppMenus</name>
+    <message>
+        <source>Quillmote</source>
+        <translation>Quillmote</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>Undo, clipboard and selection in the focused note.</source>
+        <translation>Widerrufen, Zwischenablage und Auswahl in der aktiven Notiz.</translation>
+    </message>
+    <message>
+        <source>Text styles, sizes, fonts and colors in the focused note.</source>
+        <translation>Schriftstile, -größen, Schriften und Farben in der aktiven Notiz.</translation>
+    </message>
+    <message>
+        <source>Commands for all notes: new note, show or hide, arrange, preferences, import and export.</source>
+        <translation>Befehle für alle Notizen: neue Notiz, ein- oder ausblenden, anordnen, Einstellungen, Import und Export.</translation>
+    </message>
+</context>
+<context>
+    <name>Autostart</name>
+    <message>
+        <source>The program&apos;s own path is unknown.</source>
+        <translation>Der Pfad des Programms ist unbekannt.</translation>
+    </message>
+    <message>
+        <source>The folder “%1” could not be created.</source>
+        <translation>Der Ordner „%1“ konnte nicht angelegt werden.</translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>Make a new note.</source>
+        <translation>Eine neue Notiz anlegen.</translation>
+    </message>
+    <message>
+        <source>Hide the notes.</source>
+        <translation>Die Notizen ausblenden.</translation>
+    </message>
+    <message>
+        <source>Hide the notes when they are shown, else show them.</source>
+        <translation>Die Notizen ausblenden, wenn sie zu sehen sind, sonst einblenden.</translation>
+    </message>
+    <message>
+        <source>Bring the notes to the front.</source>
+        <translation>Die Notizen nach vorne holen.</translation>
+    </message>
+    <message>
+        <source>Collapse every note.</source>
+        <translation>Alle Notizen einklappen.</translation>
+    </message>
+    <message>
+        <source>Expand every note.</source>
+        <translation>Alle Notizen ausklappen.</translation>
+    </message>
+    <message>
+        <source>Load the notes again from the notes file.</source>
+        <translation>Die Notizen erneut aus der Notizdatei laden.</translation>
+    </message>
+    <message>
+        <source>Save the notes and quit the running Quillmote.</source>
+        <translation>Die Notizen sichern und das laufende Quillmote beenden.</translation>
+    </message>
+    <message>
+        <source>Sticky notes for the desktop. Started while it runs, it hands the command to the running Quillmote; without a command it shows the notes.</source>
+        <translation>Haftnotizen für den Schreibtisch. Wird das Programm gestartet, während es schon läuft, gibt es den Befehl an das laufende Quillmote weiter; ohne Befehl zeigt es die Notizen.</translation>
+    </message>
+    <message>
+        <source>Show the notes (the default).</source>
+        <translation>Die Notizen zeigen (Voreinstellung).</translation>
+    </message>
+    <message>
+        <source>Unexpected argument: %1</source>
+        <translation>Unerwartetes Argument: %1</translation>
+    </message>
+    <message>
+        <source>Give at most one command.</source>
+        <translation>Höchstens einen Befehl angeben.</translation>
+    </message>
+    <message>
+        <source>quillmote: another start is still starting; try again.</source>
+        <translation>quillmote: Ein anderer Start läuft noch an; bitte erneut versuchen.</translation>
+    </message>
+    <message>
+        <source>quillmote: the running Quillmote does not answer.</source>
+        <translation>quillmote: Das laufende Quillmote antwortet nicht.</translation>
+    </message>
+    <message>
+        <source>quillmote: cannot listen on %1</source>
+        <translation>quillmote: Kann nicht auf %1 lauschen</translation>
+    </message>
+</context>
+<context>
+    <name>Fonts</name>
+    <message>
+        <source>System (%1)</source>
+        <translation>System (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>ImportExport</name>
+    <message>
+        <source>Text and rich text (*.txt *.text *.md *.rtf *.rtfd)</source>
+        <translation>Text und formatierter Text (*.txt *.text *.md *.rtf *.rtfd)</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Importieren</translation>
+    </message>
+    <message>
+        <source>Export All Notes</source>
+        <translation>Alle Notizen exportieren</translation>
+    </message>
+    <message>
+        <source>Plain text (*.txt)</source>
+        <translation>Reiner Text (*.txt)</translation>
+    </message>
+</context>
+<context>
+    <name>Menu</name>
+    <message>
+        <source>Top Left</source>
+        <translation>Oben links</translation>
+    </message>
+    <message>
+        <source>Top Right</source>
+        <translation>Oben rechts</translation>
+    </message>
+    <message>
+        <source>About Quillmote</source>
+        <translation>Über Quillmote</translation>
+    </message>
+    <message>
+        <source>New Note</source>
+        <translation>Neue Notiz</translation>
+    </message>
+    <message>
+        <source>Hide Notes</source>
+        <translation>Notizen ausblenden</translation>
+    </message>
+    <message>
+        <source>Show Notes</source>
+        <translation>Notizen einblenden</translation>
+    </message>
+    <message>
+        <source>Bring Notes to Front</source>
+        <translation>Notizen nach vorne holen</translation>
+    </message>
+    <message>
+        <source>Collapse All</source>
+        <translation>Alle einklappen</translation>
+    </message>
+    <message>
+        <source>Expand All</source>
+        <translation>Alle ausklappen</translation>
+    </message>
+    <message>
+        <source>Arrange Notes</source>
+        <translation>Notizen anordnen</translation>
+    </message>
+    <message>
+        <source>Always on Top</source>
+        <translation>Immer im Vordergrund</translation>
+    </message>
+    <message>
+        <source>Magnetic Edges</source>
+        <translation>Magnetische Kanten</translation>
+    </message>
+    <message>
+        <source>Grid</source>
+        <translation>Raster</translation>
+    </message>
+    <message>
+        <source>Open at Login</source>
+        <translation>Beim Anmelden öffnen</translation>
+    </message>
+    <message>
+        <source>Import Notes…</source>
+        <translation>Notizen importieren …</translation>
+    </message>
+    <message>
+        <source>Export All Notes…</source>
+        <translation>Alle Notizen exportieren …</translation>
+    </message>
+    <message>
+        <source>Reload Notes</source>
+        <translation>Notizen neu laden</translation>
+    </message>
+    <message>
+        <source>Check for Updates…</source>
+        <translation>Nach Updates suchen …</translation>
+    </message>
+    <message>
+        <source>Check for Updates Automatically</source>
+        <translation>Automatisch nach Updates suchen</translation>
+    </message>
+    <message>
+        <source>Notes: %1</source>
+        <translation>Notizen: %1</translation>
+    </message>
+    <message>
+        <source>Quit Quillmote</source>
+        <translation>Quillmote beenden</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Widerrufen</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Wiederholen</translation>
+    </message>
+    <message>
+        <source>Cut</source>
+        <translation>Ausschneiden</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Kopieren</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>Einsetzen</translation>
+    </message>
+    <message>
+        <source>Paste and Match Style</source>
+        <translation>Einsetzen und Stil anpassen</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>Alles auswählen</translation>
+    </message>
+    <message>
+        <source>Bold</source>
+        <translation>Fett</translation>
+    </message>
+    <message>
+        <source>Italic</source>
+        <translation>Kursiv</translation>
+    </message>
+    <message>
+        <source>Underline</source>
+        <translation>Unterstrichen</translation>
+    </message>
+    <message>
+        <source>Bigger</source>
+        <translation>Größer</translation>
+    </message>
+    <message>
+        <source>Smaller</source>
+        <translation>Kleiner</translation>
+    </message>
+    <message>
+        <source>Show Fonts</source>
+        <translation>Schriften einblenden</translation>
+    </message>
+    <message>
+        <source>Show Colors</source>
+        <translation>Farben einblenden</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Aus</translation>
+    </message>
+    <message>
+        <source>Fine (10 pt)</source>
+        <translation>Fein (10 pt)</translation>
+    </message>
+    <message>
+        <source>Normal (20 pt)</source>
+        <translation>Normal (20 pt)</translation>
+    </message>
+    <message>
+        <source>Coarse (40 pt)</source>
+        <translation>Grob (40 pt)</translation>
+    </message>
+</context>
+<context>
+    <name>Note</name>
+    <message>
+        <source>Note</source>
+        <translation>Notiz</translation>
+    </message>
+    <message>
+        <source>RTFD document (*.rtfd)</source>
+        <translation>RTFD-Dokument (*.rtfd)</translation>
+    </message>
+    <message>
+        <source>Rich Text Format (*.rtf)</source>
+        <translation>Rich Text Format (*.rtf)</translation>
+    </message>
+    <message>
+        <source>The note could not be exported to “%1”.</source>
+        <translation>Die Notiz konnte nicht nach „%1“ exportiert werden.</translation>
+    </message>
+    <message>
+        <source>Export Note</source>
+        <translation>Notiz exportieren</translation>
+    </message>
+    <message>
+        <source>Translucent</source>
+        <translation>Durchscheinend</translation>
+    </message>
+    <message>
+        <source>Bold</source>
+        <translation>Fett</translation>
+    </message>
+    <message>
+        <source>Italic</source>
+        <translation>Kursiv</translation>
+    </message>
+    <message>
+        <source>Underline</source>
+        <translation>Unterstrichen</translation>
+    </message>
+    <message>
+        <source>Show Fonts…</source>
+        <translation>Schriften einblenden …</translation>
+    </message>
+    <message>
+        <source>Show Colors…</source>
+        <translation>Farben einblenden …</translation>
+    </message>
+    <message>
+        <source>Expand</source>
+        <translation>Ausklappen</translation>
+    </message>
+    <message>
+        <source>Collapse</source>
+        <translation>Einklappen</translation>
+    </message>
+    <message>
+        <source>Export Note…</source>
+        <translation>Notiz exportieren …</translation>
+    </message>
+</context>
+<context>
+    <name>NoteController</name>
+    <message>
+        <source>Color</source>
+        <translation>Farbe</translation>
+    </message>
+    <message>
+        <source>Font (whole note)</source>
+        <translation>Schrift (ganze Notiz)</translation>
+    </message>
+    <message>
+        <source>Smaller text</source>
+        <translation>Kleinere Schrift</translation>
+    </message>
+    <message>
+        <source>Larger text</source>
+        <translation>Größere Schrift</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>Mehr</translation>
+    </message>
+    <message>
+        <source>Delete note</source>
+        <translation>Notiz löschen</translation>
+    </message>
+    <message>
+        <source>Delete this note?</source>
+        <translation>Diese Notiz löschen?</translation>
+    </message>
+    <message>
+        <source>This can&apos;t be undone.</source>
+        <translation>Das lässt sich nicht widerrufen.</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Choose the note&apos;s color.</source>
+        <translation>Die Farbe der Notiz wählen.</translation>
+    </message>
+    <message>
+        <source>Choose the font of the whole note.</source>
+        <translation>Die Schrift der ganzen Notiz wählen.</translation>
+    </message>
+    <message>
+        <source>Make the whole note&apos;s text one step smaller.</source>
+        <translation>Den Text der ganzen Notiz eine Stufe kleiner machen.</translation>
+    </message>
+    <message>
+        <source>Make the whole note&apos;s text one step larger.</source>
+        <translation>Den Text der ganzen Notiz eine Stufe größer machen.</translation>
+    </message>
+    <message>
+        <source>Text styles, fonts, colors, translucency, collapsing and export (%1).</source>
+        <translation>Schriftstile, Schriften, Farben, Durchscheinen, Einklappen und Export (%1).</translation>
+    </message>
+    <message>
+        <source>Delete this note; a note with text asks before it goes.</source>
+        <translation>Diese Notiz löschen; eine Notiz mit Text fragt vorher nach.</translation>
+    </message>
+    <message>
+        <source>Text size</source>
+        <translation>Schriftgröße</translation>
+    </message>
+    <message>
+        <source>Note text</source>
+        <translation>Notiztext</translation>
+    </message>
+    <message>
+        <source>The note&apos;s text. Tab moves to the buttons of the top bar; %1 opens the More menu.</source>
+        <translation>Der Text der Notiz. Tab springt zu den Knöpfen der oberen Leiste; %1 öffnet das Menü „Mehr“.</translation>
+    </message>
+    <message>
+        <source>Top bar</source>
+        <translation>Obere Leiste</translation>
+    </message>
+</context>
+<context>
+    <name>Palette</name>
+    <message>
+        <source>Yellow</source>
+        <translation>Gelb</translation>
+    </message>
+    <message>
+        <source>Pink</source>
+        <translation>Rosa</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>Blau</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>Grün</translation>
+    </message>
+    <message>
+        <source>Purple</source>
+        <translation>Lila</translation>
+    </message>
+    <message>
+        <source>Orange</source>
+        <translation>Orange</translation>
+    </message>
+    <message>
+        <source>Gray</source>
+        <translation>Grau</translation>
+    </message>
+</context>
+<context>
+    <name>Texts</name>
+    <message>
+        <source>Saved in: %1 › Quillmote</source>
+        <translation>Gesichert in: %1 › Quillmote</translation>
+    </message>
+    <message>
+        <source>Each file becomes a new note.</source>
+        <translation>Jede Datei wird zu einer neuen Notiz.</translation>
+    </message>
+    <message>
+        <source>Quillmote Notes.txt</source>
+        <translation>Quillmote-Notizen.txt</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t change Open at Login</source>
+        <translation>„Beim Anmelden öffnen“ ließ sich nicht ändern</translation>
+    </message>
+    <message>
+        <source>Saved on this Mac (iCloud unavailable)</source>
+        <translation>Auf diesem Mac gesichert (iCloud nicht verfügbar)</translation>
+    </message>
+    <message>
+        <source>Saved on this computer (cloud folder unavailable)</source>
+        <translation>Auf diesem Computer gesichert (Cloud-Ordner nicht verfügbar)</translation>
+    </message>
+    <message>
+        <source>Show File in Finder</source>
+        <translation>Datei im Finder zeigen</translation>
+    </message>
+    <message>
+        <source>Show File in File Manager</source>
+        <translation>Datei im Dateimanager zeigen</translation>
+    </message>
+    <message>
+        <source>Show in Dock</source>
+        <translation>Im Dock zeigen</translation>
+    </message>
+    <message>
+        <source>Show in Taskbar</source>
+        <translation>In der Taskleiste zeigen</translation>
+    </message>
+    <message>
+        <source>Show in Menu Bar</source>
+        <translation>In der Menüleiste zeigen</translation>
+    </message>
+    <message>
+        <source>Show in System Tray</source>
+        <translation>Im Infobereich zeigen</translation>
+    </message>
+    <message>
+        <source>Move Quillmote to the Applications folder and try again.</source>
+        <translation>Lege Quillmote in den Ordner „Programme“ und versuche es erneut.</translation>
+    </message>
+    <message>
+        <source>Check that the autostart folder can be written and try again.</source>
+        <translation>Prüfe, ob der Autostart-Ordner beschreibbar ist, und versuche es erneut.</translation>
+    </message>
+    <message>
+        <source>on your Mac</source>
+        <translation>auf deinem Mac</translation>
+    </message>
+    <message>
+        <source>on your computer</source>
+        <translation>auf deinem Computer</translation>
+    </message>
+</context>
+<context>
+    <name>Update</name>
+    <message>
+        <source>Quillmote</source>
+        <translation>Quillmote</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Laden</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Später</translation>
+    </message>
+    <message>
+        <source>Skip This Version</source>
+        <translation>Diese Version überspringen</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t check for updates</source>
+        <translation>Suche nach Updates fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Please check your internet connection and try again.</source>
+        <translation>Bitte prüfe deine Internetverbindung und versuche es erneut.</translation>
+    </message>
+    <message>
+        <source>You&apos;re up to date</source>
+        <translation>Quillmote ist auf dem neuesten Stand</translation>
+    </message>
+    <message>
+        <source>Quillmote %1 is the latest version.</source>
+        <translation>Quillmote %1 ist die neueste Version.</translation>
+    </message>
+    <message>
+        <source>Quillmote %1 is available</source>
+        <translation>Quillmote %1 ist verfügbar</translation>
+    </message>
+    <message>
+        <source>You have version %1.</source>
+        <translation>Du hast Version %1.</translation>
+    </message>
+    <message>
+        <source>What&apos;s new:</source>
+        <translation>Neu:</translation>
+    </message>
+</context>
+<context>
+    <name>Welcome</name>
+    <message>
+        <source>Hi!</source>
+        <translation>Hallo!</translation>
+    </message>
+    <message>
+        <source>Change color (palette), font (Aa) and size (− / +).</source>
+        <translation>Farbe (Palette), Schrift (Aa) und Größe (− / +) ändern.</translation>
+    </message>
+    <message>
+        <source>⋯ menu: bold, italic, colors, translucent, collapse, export.</source>
+        <translation>Menü ⋯: fett, kursiv, Farben, durchscheinend, einklappen, exportieren.</translation>
+    </message>
+    <message>
+        <source>Double-click the top bar to collapse.</source>
+        <translation>Doppelklick auf die obere Leiste klappt die Notiz ein.</translation>
+    </message>
+    <message>
+        <source>Everything saves automatically to %1 › Quillmote.</source>
+        <translation>Alles wird automatisch in %1 › Quillmote gesichert.</translation>
+    </message>
+    <message>
+        <source>Quillmote by Varnholt — %1</source>
+        <translation>Quillmote von Varnholt — %1</translation>
+    </message>
+</context>
+<context>
+    <name>richtext</name>
+    <message>
+        <source>The document “%1” could not be saved: %2</source>
+        <translation>Das Dokument „%1“ konnte nicht gesichert werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>rtfdpackage</name>
+    <message>
+        <source>The data could not be flushed to the disk.</source>
+        <translation>Die Daten konnten nicht auf den Datenträger geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>The document “%1” could not be saved because an attachment has an unusable name: “%2”.</source>
+        <translation>Das Dokument „%1“ konnte nicht gesichert werden, weil ein Anhang einen unbrauchbaren Namen hat: „%2“.</translation>
+    </message>
+    <message>
+        <source>The document “%1” could not be saved because its folder does not exist.</source>
+        <translation>Das Dokument „%1“ konnte nicht gesichert werden, weil sein Ordner nicht existiert.</translation>
+    </message>
+    <message>
+        <source>The document “%1” could not be saved: %2</source>
+        <translation>Das Dokument „%1“ konnte nicht gesichert werden: %2</translation>
+    </message>
+    <message>
+        <source>The document “%1” could not be replaced.</source>
+        <translation>Das Dokument „%1“ konnte nicht ersetzt werden.</translation>
+    </message>
+    <message>
+        <source>The document “%1” could not be saved in its place.</source>
+        <translation>Das Dokument „%1“ konnte nicht an seiner Stelle gesichert werden.</translation>
+    </message>
+</context>
+</TS>

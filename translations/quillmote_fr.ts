@@ -1,0 +1,671 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="fr_FR" sourcelanguage="en">
+<context>
+    <name>About</name>
+    <message>
+        <source>Made by %1</source>
+        <translation>Par %1</translation>
+    </message>
+    <message>
+        <source>Privacy</source>
+        <translation>Confidentialité</translation>
+    </message>
+    <message>
+        <source>Quillmote doesn&apos;t collect any data. Your notes are stored only in your own %1 (or %2). The app only contacts %3 to check for new versions, and sends no personal information.</source>
+        <translation>Quillmote ne collecte aucune donnée. Vos notes sont enregistrées uniquement dans votre propre %1 (ou %2). L’application ne contacte %3 que pour vérifier s’il existe une nouvelle version, et n’envoie aucune information personnelle.</translation>
+    </message>
+</context>
+<context>
+    <name>AboutDialog</name>
+    <message>
+        <source>About Quillmote</source>
+        <translation>À propos de Quillmote</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>Version %1</translation>
+    </message>
+</context>
+<context>
+    <name>AppController</name>
+    <message>
+        <source>Quillmote</source>
+        <translation>Quillmote</translation>
+    </message>
+</context>
+<context>
+    <name>AppMenus</name>
+    <message>
+        <source>Quillmote</source>
+        <translation>Quillmote</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Édition</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>Undo, clipboard and selection in the focused note.</source>
+        <translation>Annulation, presse-papiers et sélection dans la note active.</translation>
+    </message>
+    <message>
+        <source>Text styles, sizes, fonts and colors in the focused note.</source>
+        <translation>Styles, tailles, polices et couleurs du texte dans la note active.</translation>
+    </message>
+    <message>
+        <source>Commands for all notes: new note, show or hide, arrange, preferences, import and export.</source>
+        <translation>Commandes pour toutes les notes&#xa0;: nouvelle note, afficher ou masquer, disposer, préférences, importation et exportation.</translation>
+    </message>
+</context>
+<context>
+    <name>Autostart</name>
+    <message>
+        <source>The program&apos;s own path is unknown.</source>
+        <translation>Le chemin du programme est inconnu.</translation>
+    </message>
+    <message>
+        <source>The folder “%1” could not be created.</source>
+        <translation>Le dossier «&#xa0;%1&#xa0;» n’a pas pu être créé.</translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>Make a new note.</source>
+        <translation>Créer une nouvelle note.</translation>
+    </message>
+    <message>
+        <source>Hide the notes.</source>
+        <translation>Masquer les notes.</translation>
+    </message>
+    <message>
+        <source>Hide the notes when they are shown, else show them.</source>
+        <translation>Masquer les notes si elles sont affichées, sinon les afficher.</translation>
+    </message>
+    <message>
+        <source>Bring the notes to the front.</source>
+        <translation>Mettre les notes au premier plan.</translation>
+    </message>
+    <message>
+        <source>Collapse every note.</source>
+        <translation>Replier toutes les notes.</translation>
+    </message>
+    <message>
+        <source>Expand every note.</source>
+        <translation>Déplier toutes les notes.</translation>
+    </message>
+    <message>
+        <source>Load the notes again from the notes file.</source>
+        <translation>Recharger les notes depuis le fichier des notes.</translation>
+    </message>
+    <message>
+        <source>Save the notes and quit the running Quillmote.</source>
+        <translation>Enregistrer les notes et quitter le Quillmote en cours.</translation>
+    </message>
+    <message>
+        <source>Sticky notes for the desktop. Started while it runs, it hands the command to the running Quillmote; without a command it shows the notes.</source>
+        <translation>Des notes autocollantes pour le bureau. Lancé alors qu’il tourne déjà, le programme transmet la commande au Quillmote en cours&#xa0;; sans commande, il affiche les notes.</translation>
+    </message>
+    <message>
+        <source>Show the notes (the default).</source>
+        <translation>Afficher les notes (par défaut).</translation>
+    </message>
+    <message>
+        <source>Unexpected argument: %1</source>
+        <translation>Argument inattendu&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>Give at most one command.</source>
+        <translation>Donnez au plus une commande.</translation>
+    </message>
+    <message>
+        <source>quillmote: another start is still starting; try again.</source>
+        <translation>quillmote&#xa0;: un autre lancement est encore en cours&#xa0;; réessayez.</translation>
+    </message>
+    <message>
+        <source>quillmote: the running Quillmote does not answer.</source>
+        <translation>quillmote&#xa0;: le Quillmote en cours ne répond pas.</translation>
+    </message>
+    <message>
+        <source>quillmote: cannot listen on %1</source>
+        <translation>quillmote&#xa0;: impossible d’écouter sur %1</translation>
+    </message>
+</context>
+<context>
+    <name>Fonts</name>
+    <message>
+        <source>System (%1)</source>
+        <translation>Système (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>ImportExport</name>
+    <message>
+        <source>Text and rich text (*.txt *.text *.md *.rtf *.rtfd)</source>
+        <translation>Texte et texte enrichi (*.txt *.text *.md *.rtf *.rtfd)</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Importer</translation>
+    </message>
+    <message>
+        <source>Export All Notes</source>
+        <translation>Exporter toutes les notes</translation>
+    </message>
+    <message>
+        <source>Plain text (*.txt)</source>
+        <translation>Texte brut (*.txt)</translation>
+    </message>
+</context>
+<context>
+    <name>Menu</name>
+    <message>
+        <source>Top Left</source>
+        <translation>En haut à gauche</translation>
+    </message>
+    <message>
+        <source>Top Right</source>
+        <translation>En haut à droite</translation>
+    </message>
+    <message>
+        <source>About Quillmote</source>
+        <translation>À propos de Quillmote</translation>
+    </message>
+    <message>
+        <source>New Note</source>
+        <translation>Nouvelle note</translation>
+    </message>
+    <message>
+        <source>Hide Notes</source>
+        <translation>Masquer les notes</translation>
+    </message>
+    <message>
+        <source>Show Notes</source>
+        <translation>Afficher les notes</translation>
+    </message>
+    <message>
+        <source>Bring Notes to Front</source>
+        <translation>Mettre les notes au premier plan</translation>
+    </message>
+    <message>
+        <source>Collapse All</source>
+        <translation>Tout replier</translation>
+    </message>
+    <message>
+        <source>Expand All</source>
+        <translation>Tout déplier</translation>
+    </message>
+    <message>
+        <source>Arrange Notes</source>
+        <translation>Disposer les notes</translation>
+    </message>
+    <message>
+        <source>Always on Top</source>
+        <translation>Toujours au premier plan</translation>
+    </message>
+    <message>
+        <source>Magnetic Edges</source>
+        <translation>Bords magnétiques</translation>
+    </message>
+    <message>
+        <source>Grid</source>
+        <translation>Grille</translation>
+    </message>
+    <message>
+        <source>Open at Login</source>
+        <translation>Ouvrir à la connexion</translation>
+    </message>
+    <message>
+        <source>Import Notes…</source>
+        <translation>Importer des notes…</translation>
+    </message>
+    <message>
+        <source>Export All Notes…</source>
+        <translation>Exporter toutes les notes…</translation>
+    </message>
+    <message>
+        <source>Reload Notes</source>
+        <translation>Recharger les notes</translation>
+    </message>
+    <message>
+        <source>Check for Updates…</source>
+        <translation>Rechercher des mises à jour…</translation>
+    </message>
+    <message>
+        <source>Check for Updates Automatically</source>
+        <translation>Rechercher les mises à jour automatiquement</translation>
+    </message>
+    <message>
+        <source>Notes: %1</source>
+        <translation>Notes&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>Quit Quillmote</source>
+        <translation>Quitter Quillmote</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Rétablir</translation>
+    </message>
+    <message>
+        <source>Cut</source>
+        <translation>Couper</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copier</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>Coller</translation>
+    </message>
+    <message>
+        <source>Paste and Match Style</source>
+        <translation>Coller et adapter le style</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>Tout sélectionner</translation>
+    </message>
+    <message>
+        <source>Bold</source>
+        <translation>Gras</translation>
+    </message>
+    <message>
+        <source>Italic</source>
+        <translation>Italique</translation>
+    </message>
+    <message>
+        <source>Underline</source>
+        <translation>Souligné</translation>
+    </message>
+    <message>
+        <source>Bigger</source>
+        <translation>Plus grand</translation>
+    </message>
+    <message>
+        <source>Smaller</source>
+        <translation>Plus petit</translation>
+    </message>
+    <message>
+        <source>Show Fonts</source>
+        <translation>Afficher les polices</translation>
+    </message>
+    <message>
+        <source>Show Colors</source>
+        <translation>Afficher les couleurs</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Désactivée</translation>
+    </message>
+    <message>
+        <source>Fine (10 pt)</source>
+        <translation>Fine (10 pt)</translation>
+    </message>
+    <message>
+        <source>Normal (20 pt)</source>
+        <translation>Normale (20 pt)</translation>
+    </message>
+    <message>
+        <source>Coarse (40 pt)</source>
+        <translation>Large (40 pt)</translation>
+    </message>
+</context>
+<context>
+    <name>Note</name>
+    <message>
+        <source>Note</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>RTFD document (*.rtfd)</source>
+        <translation>Document RTFD (*.rtfd)</translation>
+    </message>
+    <message>
+        <source>Rich Text Format (*.rtf)</source>
+        <translation>Rich Text Format (*.rtf)</translation>
+    </message>
+    <message>
+        <source>The note could not be exported to “%1”.</source>
+        <translation>La note n’a pas pu être exportée vers «&#xa0;%1&#xa0;».</translation>
+    </message>
+    <message>
+        <source>Export Note</source>
+        <translation>Exporter la note</translation>
+    </message>
+    <message>
+        <source>Translucent</source>
+        <translation>Translucide</translation>
+    </message>
+    <message>
+        <source>Bold</source>
+        <translation>Gras</translation>
+    </message>
+    <message>
+        <source>Italic</source>
+        <translation>Italique</translation>
+    </message>
+    <message>
+        <source>Underline</source>
+        <translation>Souligné</translation>
+    </message>
+    <message>
+        <source>Show Fonts…</source>
+        <translation>Afficher les polices…</translation>
+    </message>
+    <message>
+        <source>Show Colors…</source>
+        <translation>Afficher les couleurs…</translation>
+    </message>
+    <message>
+        <source>Expand</source>
+        <translation>Déplier</translation>
+    </message>
+    <message>
+        <source>Collapse</source>
+        <translation>Replier</translation>
+    </message>
+    <message>
+        <source>Export Note…</source>
+        <translation>Exporter la note…</translation>
+    </message>
+</context>
+<context>
+    <name>NoteController</name>
+    <message>
+        <source>Color</source>
+        <translation>Couleur</translation>
+    </message>
+    <message>
+        <source>Font (whole note)</source>
+        <translation>Police (toute la note)</translation>
+    </message>
+    <message>
+        <source>Smaller text</source>
+        <translation>Texte plus petit</translation>
+    </message>
+    <message>
+        <source>Larger text</source>
+        <translation>Texte plus grand</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>Plus</translation>
+    </message>
+    <message>
+        <source>Delete note</source>
+        <translation>Supprimer la note</translation>
+    </message>
+    <message>
+        <source>Delete this note?</source>
+        <translation>Supprimer cette note&#xa0;?</translation>
+    </message>
+    <message>
+        <source>This can&apos;t be undone.</source>
+        <translation>Cette action est irréversible.</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Choose the note&apos;s color.</source>
+        <translation>Choisir la couleur de la note.</translation>
+    </message>
+    <message>
+        <source>Choose the font of the whole note.</source>
+        <translation>Choisir la police de toute la note.</translation>
+    </message>
+    <message>
+        <source>Make the whole note&apos;s text one step smaller.</source>
+        <translation>Réduire d’un cran le texte de toute la note.</translation>
+    </message>
+    <message>
+        <source>Make the whole note&apos;s text one step larger.</source>
+        <translation>Agrandir d’un cran le texte de toute la note.</translation>
+    </message>
+    <message>
+        <source>Text styles, fonts, colors, translucency, collapsing and export (%1).</source>
+        <translation>Styles de texte, polices, couleurs, translucidité, repli et exportation (%1).</translation>
+    </message>
+    <message>
+        <source>Delete this note; a note with text asks before it goes.</source>
+        <translation>Supprimer cette note&#xa0;; une note contenant du texte demande confirmation.</translation>
+    </message>
+    <message>
+        <source>Text size</source>
+        <translation>Taille du texte</translation>
+    </message>
+    <message>
+        <source>Note text</source>
+        <translation>Texte de la note</translation>
+    </message>
+    <message>
+        <source>The note&apos;s text. Tab moves to the buttons of the top bar; %1 opens the More menu.</source>
+        <translation>Le texte de la note. Tab passe aux boutons de la barre du haut&#xa0;; %1 ouvre le menu «&#xa0;Plus&#xa0;».</translation>
+    </message>
+    <message>
+        <source>Top bar</source>
+        <translation>Barre du haut</translation>
+    </message>
+</context>
+<context>
+    <name>Palette</name>
+    <message>
+        <source>Yellow</source>
+        <translation>Jaune</translation>
+    </message>
+    <message>
+        <source>Pink</source>
+        <translation>Rose</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>Bleu</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>Vert</translation>
+    </message>
+    <message>
+        <source>Purple</source>
+        <translation>Violet</translation>
+    </message>
+    <message>
+        <source>Orange</source>
+        <translation>Orange</translation>
+    </message>
+    <message>
+        <source>Gray</source>
+        <translation>Gris</translation>
+    </message>
+</context>
+<context>
+    <name>Texts</name>
+    <message>
+        <source>Saved in: %1 › Quillmote</source>
+        <translation>Enregistré dans&#xa0;: %1 › Quillmote</translation>
+    </message>
+    <message>
+        <source>Each file becomes a new note.</source>
+        <translation>Chaque fichier devient une nouvelle note.</translation>
+    </message>
+    <message>
+        <source>Quillmote Notes.txt</source>
+        <translation>Notes Quillmote.txt</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t change Open at Login</source>
+        <translation>Impossible de modifier «&#xa0;Ouvrir à la connexion&#xa0;»</translation>
+    </message>
+    <message>
+        <source>Saved on this Mac (iCloud unavailable)</source>
+        <translation>Enregistré sur ce Mac (iCloud indisponible)</translation>
+    </message>
+    <message>
+        <source>Saved on this computer (cloud folder unavailable)</source>
+        <translation>Enregistré sur cet ordinateur (dossier cloud indisponible)</translation>
+    </message>
+    <message>
+        <source>Show File in Finder</source>
+        <translation>Afficher le fichier dans le Finder</translation>
+    </message>
+    <message>
+        <source>Show File in File Manager</source>
+        <translation>Afficher le fichier dans le gestionnaire de fichiers</translation>
+    </message>
+    <message>
+        <source>Show in Dock</source>
+        <translation>Afficher dans le Dock</translation>
+    </message>
+    <message>
+        <source>Show in Taskbar</source>
+        <translation>Afficher dans la barre des tâches</translation>
+    </message>
+    <message>
+        <source>Show in Menu Bar</source>
+        <translation>Afficher dans la barre des menus</translation>
+    </message>
+    <message>
+        <source>Show in System Tray</source>
+        <translation>Afficher dans la zone de notification</translation>
+    </message>
+    <message>
+        <source>Move Quillmote to the Applications folder and try again.</source>
+        <translation>Déplacez Quillmote dans le dossier «&#xa0;Applications&#xa0;» et réessayez.</translation>
+    </message>
+    <message>
+        <source>Check that the autostart folder can be written and try again.</source>
+        <translation>Vérifiez que le dossier de démarrage automatique est accessible en écriture et réessayez.</translation>
+    </message>
+    <message>
+        <source>on your Mac</source>
+        <translation>sur votre Mac</translation>
+    </message>
+    <message>
+        <source>on your computer</source>
+        <translation>sur votre ordinateur</translation>
+    </message>
+</context>
+<context>
+    <name>Update</name>
+    <message>
+        <source>Quillmote</source>
+        <translation>Quillmote</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Télécharger</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Plus tard</translation>
+    </message>
+    <message>
+        <source>Skip This Version</source>
+        <translation>Ignorer cette version</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t check for updates</source>
+        <translation>Impossible de rechercher des mises à jour</translation>
+    </message>
+    <message>
+        <source>Please check your internet connection and try again.</source>
+        <translation>Vérifiez votre connexion à Internet et réessayez.</translation>
+    </message>
+    <message>
+        <source>You&apos;re up to date</source>
+        <translation>Vous êtes à jour</translation>
+    </message>
+    <message>
+        <source>Quillmote %1 is the latest version.</source>
+        <translation>Quillmote %1 est la version la plus récente.</translation>
+    </message>
+    <message>
+        <source>Quillmote %1 is available</source>
+        <translation>Quillmote %1 est disponible</translation>
+    </message>
+    <message>
+        <source>You have version %1.</source>
+        <translation>Vous avez la version %1.</translation>
+    </message>
+    <message>
+        <source>What&apos;s new:</source>
+        <translation>Nouveautés&#xa0;:</translation>
+    </message>
+</context>
+<context>
+    <name>Welcome</name>
+    <message>
+        <source>Hi!</source>
+        <translation>Bonjour&#xa0;!</translation>
+    </message>
+    <message>
+        <source>Change color (palette), font (Aa) and size (− / +).</source>
+        <translation>Changez la couleur (palette), la police (Aa) et la taille (− / +).</translation>
+    </message>
+    <message>
+        <source>⋯ menu: bold, italic, colors, translucent, collapse, export.</source>
+        <translation>Menu ⋯&#xa0;: gras, italique, couleurs, translucide, replier, exporter.</translation>
+    </message>
+    <message>
+        <source>Double-click the top bar to collapse.</source>
+        <translation>Double-cliquez sur la barre du haut pour replier la note.</translation>
+    </message>
+    <message>
+        <source>Everything saves automatically to %1 › Quillmote.</source>
+        <translation>Tout est enregistré automatiquement dans %1 › Quillmote.</translation>
+    </message>
+    <message>
+        <source>Quillmote by Varnholt — %1</source>
+        <translation>Quillmote par Varnholt — %1</translation>
+    </message>
+</context>
+<context>
+    <name>richtext</name>
+    <message>
+        <source>The document “%1” could not be saved: %2</source>
+        <translation>Le document «&#xa0;%1&#xa0;» n’a pas pu être enregistré&#xa0;: %2</translation>
+    </message>
+</context>
+<context>
+    <name>rtfdpackage</name>
+    <message>
+        <source>The data could not be flushed to the disk.</source>
+        <translation>Les données n’ont pas pu être écrites sur le disque.</translation>
+    </message>
+    <message>
+        <source>The document “%1” could not be saved because an attachment has an unusable name: “%2”.</source>
+        <translation>Le document «&#xa0;%1&#xa0;» n’a pas pu être enregistré, car une pièce jointe porte un nom inutilisable&#xa0;: «&#xa0;%2&#xa0;».</translation>
+    </message>
+    <message>
+        <source>The document “%1” could not be saved because its folder does not exist.</source>
+        <translation>Le document «&#xa0;%1&#xa0;» n’a pas pu être enregistré, car son dossier n’existe pas.</translation>
+    </message>
+    <message>
+        <source>The document “%1” could not be saved: %2</source>
+        <translation>Le document «&#xa0;%1&#xa0;» n’a pas pu être enregistré&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>The document “%1” could not be replaced.</source>
+        <translation>Le document «&#xa0;%1&#xa0;» n’a pas pu être remplacé.</translation>
+    </message>
+    <message>
+        <source>The document “%1” could not be saved in its place.</source>
+        <translation>Le document «&#xa0;%1&#xa0;» n’a pas pu être enregistré à son emplacement.</translation>
+    </message>
+</context>
+</TS>
