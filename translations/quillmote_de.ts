@@ -378,6 +378,10 @@
         <source>Export Note…</source>
         <translation>Notiz exportieren …</translation>
     </message>
+    <message>
+        <source>“%1” already exists. Do you want to replace it?</source>
+        <translation>„%1“ ist schon vorhanden. Möchtest du es ersetzen?</translation>
+    </message>
 </context>
 <context>
     <name>NoteController</name>

@@ -378,6 +378,10 @@
         <source>Export Note…</source>
         <translation>Exporter la note…</translation>
     </message>
+    <message>
+        <source>“%1” already exists. Do you want to replace it?</source>
+        <translation>«&#xa0;%1&#xa0;» existe déjà. Voulez-vous le remplacer&#xa0;?</translation>
+    </message>
 </context>
 <context>
     <name>NoteController</name>

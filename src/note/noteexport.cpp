@@ -153,8 +153,9 @@ void exportNote(QWidget* parent, const QTextDocument& document, const QString& t
     // The dialog asked about replacing the name it was given, not the one with the
     // extension added here.
     if (where.path != chosen && QFileInfo::exists(where.path)) {
-        const QString question = QStringLiteral("“%1” already exists. Do you want to replace it?")
-                                     .arg(QFileInfo(where.path).fileName());
+        const QString question =
+            QCoreApplication::translate("Note", "“%1” already exists. Do you want to replace it?")
+                .arg(QFileInfo(where.path).fileName());
         if (runMessageBox(owner, QMessageBox::Question, question,
                           QMessageBox::Yes | QMessageBox::Cancel) != QMessageBox::Yes)
             return;
