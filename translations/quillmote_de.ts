@@ -33,6 +33,26 @@
         <source>Quillmote</source>
         <translation>Quillmote</translation>
     </message>
+    <message>
+        <source>Your notes cannot be saved. Quit anyway?</source>
+        <translation>Deine Notizen können nicht gesichert werden. Trotzdem beenden?</translation>
+    </message>
+    <message>
+        <source>%1
+
+What was typed since the last successful save is lost on quitting.</source>
+        <translation>%1
+
+Was seit dem letzten gelungenen Sichern geschrieben wurde, geht beim Beenden verloren.</translation>
+    </message>
+    <message>
+        <source>Export All Notes…</source>
+        <translation>Alle Notizen exportieren …</translation>
+    </message>
+    <message>
+        <source>Quit Anyway</source>
+        <translation>Trotzdem beenden</translation>
+    </message>
 </context>
 <context>
     <name>AppMenus</name>
@@ -129,10 +149,6 @@
     <message>
         <source>quillmote: the running Quillmote does not answer.</source>
         <translation>quillmote: Das laufende Quillmote antwortet nicht.</translation>
-    </message>
-    <message>
-        <source>quillmote: cannot listen on %1</source>
-        <translation>quillmote: Kann nicht auf %1 lauschen</translation>
     </message>
 </context>
 <context>
@@ -467,6 +483,21 @@
     </message>
 </context>
 <context>
+    <name>NoteTextEdit</name>
+    <message>
+        <source>No Guesses Found</source>
+        <translation>Keine Vorschläge</translation>
+    </message>
+    <message>
+        <source>Add to Dictionary</source>
+        <translation>Zum Wörterbuch hinzufügen</translation>
+    </message>
+    <message>
+        <source>Ignore Spelling</source>
+        <translation>Schreibweise ignorieren</translation>
+    </message>
+</context>
+<context>
     <name>Palette</name>
     <message>
         <source>Yellow</source>
@@ -495,6 +526,52 @@
     <message>
         <source>Gray</source>
         <translation>Grau</translation>
+    </message>
+</context>
+<context>
+    <name>SaveMonitor</name>
+    <message>
+        <source>Your notes cannot be saved: %1
+
+Quillmote keeps them in memory and tries again every few seconds. Do not quit before they are saved, or export them first.</source>
+        <translation>Deine Notizen können nicht gesichert werden: %1
+
+Quillmote behält sie im Speicher und versucht es alle paar Sekunden erneut. Beende das Programm nicht, bevor sie gesichert sind, oder exportiere sie vorher.</translation>
+    </message>
+</context>
+<context>
+    <name>Store</name>
+    <message>
+        <source>%1 is not a regular file and could not be moved aside (%2). It is left as it is, and the notes cannot be saved until it is removed.</source>
+        <translation>%1 ist keine gewöhnliche Datei und ließ sich nicht beiseiteschieben (%2). Sie bleibt, wie sie ist, und die Notizen können erst gesichert werden, wenn sie entfernt ist.</translation>
+    </message>
+    <message>
+        <source>%1 was not a regular file; it was moved to %2.</source>
+        <translation>%1 war keine gewöhnliche Datei; sie wurde nach %2 verschoben.</translation>
+    </message>
+    <message>
+        <source>%1 could not be read (%2); it is kept as it is.</source>
+        <translation>%1 ließ sich nicht lesen (%2); sie bleibt, wie sie ist.</translation>
+    </message>
+    <message>
+        <source>%1 could not be read, and no whole copy of it could be made (%2). It is kept as it is until one can be made.</source>
+        <translation>%1 ließ sich nicht lesen, und es ließ sich keine vollständige Kopie davon anlegen (%2). Sie bleibt, wie sie ist, bis eine Kopie möglich ist.</translation>
+    </message>
+    <message>
+        <source>%1 could not be read; a copy of it was kept beside it.</source>
+        <translation>%1 ließ sich nicht lesen; eine Kopie davon liegt daneben.</translation>
+    </message>
+    <message>
+        <source>The unreadable %1 cannot be copied whole before it is replaced (%2).</source>
+        <translation>Die unlesbare %1 lässt sich vor dem Ersetzen nicht vollständig kopieren (%2).</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read (%2), so it is not written over.</source>
+        <translation>%1 lässt sich nicht lesen (%2), daher wird sie nicht überschrieben.</translation>
+    </message>
+    <message>
+        <source>The notes could not be encoded: a note has a value JSON cannot hold.</source>
+        <translation>Die Notizen ließen sich nicht kodieren: Eine Notiz hat einen Wert, den JSON nicht fassen kann.</translation>
     </message>
 </context>
 <context>
@@ -639,6 +716,44 @@
     </message>
 </context>
 <context>
+    <name>main</name>
+    <message>
+        <source>quillmote: no private folder can be made for the instance socket (XDG_RUNTIME_DIR, ~/.cache, ~).
+</source>
+        <translation>quillmote: Für den Instanz-Socket lässt sich kein privater Ordner anlegen (XDG_RUNTIME_DIR, ~/.cache, ~).
+</translation>
+    </message>
+    <message>
+        <source>Another Quillmote (host %1, process %2) owns the notes in %3. This start changes nothing; use that one, or quit it first.</source>
+        <translation>Ein anderes Quillmote (Rechner %1, Prozess %2) verwaltet die Notizen in %3. Dieser Start ändert nichts; verwende jenes oder beende es zuerst.</translation>
+    </message>
+    <message>
+        <source>quillmote: no graphical session is available (neither DISPLAY nor WAYLAND_DISPLAY is set).
+</source>
+        <translation>quillmote: Keine grafische Sitzung verfügbar (weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt).
+</translation>
+    </message>
+    <message>
+        <source>Cannot listen on %1.</source>
+        <translation>Kann nicht auf %1 lauschen.</translation>
+    </message>
+</context>
+<context>
+    <name>menumodel</name>
+    <message>
+        <source>Check Spelling While Typing</source>
+        <translation>Rechtschreibung während der Eingabe prüfen</translation>
+    </message>
+    <message>
+        <source>Find in Notes…</source>
+        <translation>In Notizen suchen …</translation>
+    </message>
+    <message>
+        <source>Spelling</source>
+        <translation>Rechtschreibung</translation>
+    </message>
+</context>
+<context>
     <name>richtext</name>
     <message>
         <source>The document “%1” could not be saved: %2</source>
@@ -670,6 +785,36 @@
     <message>
         <source>The document “%1” could not be saved in its place.</source>
         <translation>Das Dokument „%1“ konnte nicht an seiner Stelle gesichert werden.</translation>
+    </message>
+</context>
+<context>
+    <name>safefile</name>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>es ist keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>it is too large to be a notes file</source>
+        <translation>sie ist zu groß für eine Notizdatei</translation>
+    </message>
+    <message>
+        <source>the copy could not be written whole</source>
+        <translation>die Kopie konnte nicht vollständig geschrieben werden</translation>
+    </message>
+</context>
+<context>
+    <name>safefile::Target</name>
+    <message>
+        <source>it is a link to something that is not a regular file</source>
+        <translation>es ist ein Verweis auf etwas, das keine gewöhnliche Datei ist</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>es ist keine gewöhnliche Datei</translation>
     </message>
 </context>
 </TS>

@@ -33,6 +33,26 @@
         <source>Quillmote</source>
         <translation>Quillmote</translation>
     </message>
+    <message>
+        <source>Your notes cannot be saved. Quit anyway?</source>
+        <translation>Vos notes ne peuvent pas être enregistrées. Quitter quand même&#xa0;?</translation>
+    </message>
+    <message>
+        <source>%1
+
+What was typed since the last successful save is lost on quitting.</source>
+        <translation>%1
+
+Ce qui a été saisi depuis le dernier enregistrement réussi sera perdu en quittant.</translation>
+    </message>
+    <message>
+        <source>Export All Notes…</source>
+        <translation>Exporter toutes les notes…</translation>
+    </message>
+    <message>
+        <source>Quit Anyway</source>
+        <translation>Quitter quand même</translation>
+    </message>
 </context>
 <context>
     <name>AppMenus</name>
@@ -129,10 +149,6 @@
     <message>
         <source>quillmote: the running Quillmote does not answer.</source>
         <translation>quillmote&#xa0;: le Quillmote en cours ne répond pas.</translation>
-    </message>
-    <message>
-        <source>quillmote: cannot listen on %1</source>
-        <translation>quillmote&#xa0;: impossible d’écouter sur %1</translation>
     </message>
 </context>
 <context>
@@ -467,6 +483,21 @@
     </message>
 </context>
 <context>
+    <name>NoteTextEdit</name>
+    <message>
+        <source>No Guesses Found</source>
+        <translation>Aucune suggestion</translation>
+    </message>
+    <message>
+        <source>Add to Dictionary</source>
+        <translation>Ajouter au dictionnaire</translation>
+    </message>
+    <message>
+        <source>Ignore Spelling</source>
+        <translation>Ignorer l’orthographe</translation>
+    </message>
+</context>
+<context>
     <name>Palette</name>
     <message>
         <source>Yellow</source>
@@ -495,6 +526,52 @@
     <message>
         <source>Gray</source>
         <translation>Gris</translation>
+    </message>
+</context>
+<context>
+    <name>SaveMonitor</name>
+    <message>
+        <source>Your notes cannot be saved: %1
+
+Quillmote keeps them in memory and tries again every few seconds. Do not quit before they are saved, or export them first.</source>
+        <translation>Vos notes ne peuvent pas être enregistrées&#xa0;: %1
+
+Quillmote les garde en mémoire et réessaie toutes les quelques secondes. Ne quittez pas avant qu’elles soient enregistrées, ou exportez-les d’abord.</translation>
+    </message>
+</context>
+<context>
+    <name>Store</name>
+    <message>
+        <source>%1 is not a regular file and could not be moved aside (%2). It is left as it is, and the notes cannot be saved until it is removed.</source>
+        <translation>%1 n’est pas un fichier ordinaire et n’a pas pu être mis de côté (%2). Il est laissé tel quel, et les notes ne pourront être enregistrées qu’une fois qu’il aura été supprimé.</translation>
+    </message>
+    <message>
+        <source>%1 was not a regular file; it was moved to %2.</source>
+        <translation>%1 n’était pas un fichier ordinaire&#xa0;; il a été déplacé vers %2.</translation>
+    </message>
+    <message>
+        <source>%1 could not be read (%2); it is kept as it is.</source>
+        <translation>%1 n’a pas pu être lu (%2)&#xa0;; il est conservé tel quel.</translation>
+    </message>
+    <message>
+        <source>%1 could not be read, and no whole copy of it could be made (%2). It is kept as it is until one can be made.</source>
+        <translation>%1 n’a pas pu être lu, et aucune copie complète n’a pu en être faite (%2). Il est conservé tel quel jusqu’à ce qu’une copie soit possible.</translation>
+    </message>
+    <message>
+        <source>%1 could not be read; a copy of it was kept beside it.</source>
+        <translation>%1 n’a pas pu être lu&#xa0;; une copie en a été conservée à côté.</translation>
+    </message>
+    <message>
+        <source>The unreadable %1 cannot be copied whole before it is replaced (%2).</source>
+        <translation>Le fichier illisible %1 ne peut pas être copié en entier avant d’être remplacé (%2).</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read (%2), so it is not written over.</source>
+        <translation>%1 est illisible (%2), il n’est donc pas écrasé.</translation>
+    </message>
+    <message>
+        <source>The notes could not be encoded: a note has a value JSON cannot hold.</source>
+        <translation>Les notes n’ont pas pu être encodées&#xa0;: une note contient une valeur que JSON ne peut pas représenter.</translation>
     </message>
 </context>
 <context>
@@ -639,6 +716,44 @@
     </message>
 </context>
 <context>
+    <name>main</name>
+    <message>
+        <source>quillmote: no private folder can be made for the instance socket (XDG_RUNTIME_DIR, ~/.cache, ~).
+</source>
+        <translation>quillmote&#xa0;: impossible de créer un dossier privé pour le socket de l’instance (XDG_RUNTIME_DIR, ~/.cache, ~).
+</translation>
+    </message>
+    <message>
+        <source>Another Quillmote (host %1, process %2) owns the notes in %3. This start changes nothing; use that one, or quit it first.</source>
+        <translation>Un autre Quillmote (hôte %1, processus %2) gère les notes de %3. Ce lancement ne change rien&#xa0;; utilisez celui-là, ou quittez-le d’abord.</translation>
+    </message>
+    <message>
+        <source>quillmote: no graphical session is available (neither DISPLAY nor WAYLAND_DISPLAY is set).
+</source>
+        <translation>quillmote&#xa0;: aucune session graphique n’est disponible (ni DISPLAY ni WAYLAND_DISPLAY n’est défini).
+</translation>
+    </message>
+    <message>
+        <source>Cannot listen on %1.</source>
+        <translation>Impossible d’écouter sur %1.</translation>
+    </message>
+</context>
+<context>
+    <name>menumodel</name>
+    <message>
+        <source>Check Spelling While Typing</source>
+        <translation>Vérifier l’orthographe lors de la frappe</translation>
+    </message>
+    <message>
+        <source>Find in Notes…</source>
+        <translation>Rechercher dans les notes…</translation>
+    </message>
+    <message>
+        <source>Spelling</source>
+        <translation>Orthographe</translation>
+    </message>
+</context>
+<context>
     <name>richtext</name>
     <message>
         <source>The document “%1” could not be saved: %2</source>
@@ -670,6 +785,36 @@
     <message>
         <source>The document “%1” could not be saved in its place.</source>
         <translation>Le document «&#xa0;%1&#xa0;» n’a pas pu être enregistré à son emplacement.</translation>
+    </message>
+</context>
+<context>
+    <name>safefile</name>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>ce n’est pas un fichier ordinaire</translation>
+    </message>
+    <message>
+        <source>it is too large to be a notes file</source>
+        <translation>il est trop volumineux pour être un fichier de notes</translation>
+    </message>
+    <message>
+        <source>the copy could not be written whole</source>
+        <translation>la copie n’a pas pu être écrite en entier</translation>
+    </message>
+</context>
+<context>
+    <name>safefile::Target</name>
+    <message>
+        <source>it is a link to something that is not a regular file</source>
+        <translation>c’est un lien vers quelque chose qui n’est pas un fichier ordinaire</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>ce n’est pas un fichier ordinaire</translation>
     </message>
 </context>
 </TS>

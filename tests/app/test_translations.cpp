@@ -53,6 +53,7 @@ private Q_SLOTS:
         const QStringList expected{
             u"Über Quillmote"_s,
             u"Neue Notiz"_s,
+            u"In Notizen suchen …"_s,
             u"Notizen ausblenden"_s,
             u"Notizen nach vorne holen"_s,
             u"Alle einklappen"_s,
@@ -60,6 +61,7 @@ private Q_SLOTS:
             u"Notizen anordnen"_s,
             u"Immer im Vordergrund"_s,
             u"Magnetische Kanten"_s,
+            u"Rechtschreibung"_s,
             u"Raster"_s,
             u"Beim Anmelden öffnen"_s,
             u"In der Taskleiste zeigen"_s,
