@@ -150,6 +150,33 @@ Was seit dem letzten gelungenen Sichern geschrieben wurde, geht beim Beenden ver
         <source>quillmote: the running Quillmote does not answer.</source>
         <translation>quillmote: Das laufende Quillmote antwortet nicht.</translation>
     </message>
+    <message>
+        <source>Open Find in Notes, looking for the words that follow.</source>
+        <translation>„In Notizen suchen“ öffnen und nach den folgenden Wörtern suchen.</translation>
+    </message>
+    <message>
+        <source>With --find: the words to look for.</source>
+        <translation>Mit --find: die gesuchten Wörter.</translation>
+    </message>
+    <message>
+        <source>[text]</source>
+        <translation>[Text]</translation>
+    </message>
+</context>
+<context>
+    <name>FindWindow</name>
+    <message>
+        <source>Find in Notes</source>
+        <translation>In Notizen suchen</translation>
+    </message>
+    <message>
+        <source>Search the notes</source>
+        <translation>Die Notizen durchsuchen</translation>
+    </message>
+    <message>
+        <source>Notes found</source>
+        <translation>Gefundene Notizen</translation>
+    </message>
 </context>
 <context>
     <name>Fonts</name>

@@ -150,6 +150,33 @@ Ce qui a été saisi depuis le dernier enregistrement réussi sera perdu en quit
         <source>quillmote: the running Quillmote does not answer.</source>
         <translation>quillmote&#xa0;: le Quillmote en cours ne répond pas.</translation>
     </message>
+    <message>
+        <source>Open Find in Notes, looking for the words that follow.</source>
+        <translation>Ouvrir «&#xa0;Rechercher dans les notes&#xa0;» en cherchant les mots qui suivent.</translation>
+    </message>
+    <message>
+        <source>With --find: the words to look for.</source>
+        <translation>Avec --find&#xa0;: les mots à rechercher.</translation>
+    </message>
+    <message>
+        <source>[text]</source>
+        <translation>[texte]</translation>
+    </message>
+</context>
+<context>
+    <name>FindWindow</name>
+    <message>
+        <source>Find in Notes</source>
+        <translation>Rechercher dans les notes</translation>
+    </message>
+    <message>
+        <source>Search the notes</source>
+        <translation>Rechercher dans les notes</translation>
+    </message>
+    <message>
+        <source>Notes found</source>
+        <translation>Notes trouvées</translation>
+    </message>
 </context>
 <context>
     <name>Fonts</name>
