@@ -53,6 +53,10 @@ Was seit dem letzten gelungenen Sichern geschrieben wurde, geht beim Beenden ver
         <source>Quit Anyway</source>
         <translation>Trotzdem beenden</translation>
     </message>
+    <message>
+        <source>The backup %1 cannot be read.</source>
+        <translation>Die Sicherung %1 lässt sich nicht lesen.</translation>
+    </message>
 </context>
 <context>
     <name>AppMenus</name>
@@ -161,6 +165,10 @@ Was seit dem letzten gelungenen Sichern geschrieben wurde, geht beim Beenden ver
     <message>
         <source>[text]</source>
         <translation>[Text]</translation>
+    </message>
+    <message>
+        <source>Open the list of backups to bring notes back from.</source>
+        <translation>Die Liste der Sicherungen öffnen, aus denen sich Notizen zurückholen lassen.</translation>
     </message>
 </context>
 <context>
@@ -556,6 +564,49 @@ Was seit dem letzten gelungenen Sichern geschrieben wurde, geht beim Beenden ver
     </message>
 </context>
 <context>
+    <name>RestoreWindow</name>
+    <message>
+        <source>%1 — cannot be read</source>
+        <translation>%1 — nicht lesbar</translation>
+    </message>
+    <message>
+        <source>%1 — 1 note</source>
+        <translation>%1 — 1 Notiz</translation>
+    </message>
+    <message>
+        <source>%1 — %2 notes</source>
+        <translation>%1 — %2 Notizen</translation>
+    </message>
+    <message>
+        <source>Restore Notes</source>
+        <translation>Notizen wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Quillmote keeps a copy of the notes each day. Restoring adds the notes of a copy that are missing now, and older texts of notes as extra notes; it changes no current note.</source>
+        <translation>Quillmote legt jeden Tag eine Kopie der Notizen an. Wiederherstellen fügt die Notizen einer Kopie hinzu, die jetzt fehlen, und ältere Fassungen von Notizen als zusätzliche Notizen; keine aktuelle Notiz wird verändert.</translation>
+    </message>
+    <message>
+        <source>No backups yet.</source>
+        <translation>Noch keine Sicherungen.</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Every note of this backup is already there.</source>
+        <translation>Jede Notiz dieser Sicherung ist schon vorhanden.</translation>
+    </message>
+    <message>
+        <source>1 note brought back.</source>
+        <translation>1 Notiz zurückgeholt.</translation>
+    </message>
+    <message>
+        <source>%1 notes brought back.</source>
+        <translation>%1 Notizen zurückgeholt.</translation>
+    </message>
+</context>
+<context>
     <name>SaveMonitor</name>
     <message>
         <source>Your notes cannot be saved: %1
@@ -779,6 +830,10 @@ Quillmote behält sie im Speicher und versucht es alle paar Sekunden erneut. Bee
         <source>Spelling</source>
         <translation>Rechtschreibung</translation>
     </message>
+    <message>
+        <source>Restore Notes…</source>
+        <translation>Notizen wiederherstellen …</translation>
+    </message>
 </context>
 <context>
     <name>richtext</name>
@@ -842,6 +897,13 @@ Quillmote behält sie im Speicher und versucht es alle paar Sekunden erneut. Bee
     <message>
         <source>it is not a regular file</source>
         <translation>es ist keine gewöhnliche Datei</translation>
+    </message>
+</context>
+<context>
+    <name>texts</name>
+    <message>
+        <source>Backups in: %1</source>
+        <translation>Sicherungen in: %1</translation>
     </message>
 </context>
 </TS>

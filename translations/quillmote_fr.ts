@@ -53,6 +53,10 @@ Ce qui a été saisi depuis le dernier enregistrement réussi sera perdu en quit
         <source>Quit Anyway</source>
         <translation>Quitter quand même</translation>
     </message>
+    <message>
+        <source>The backup %1 cannot be read.</source>
+        <translation>La sauvegarde %1 est illisible.</translation>
+    </message>
 </context>
 <context>
     <name>AppMenus</name>
@@ -161,6 +165,10 @@ Ce qui a été saisi depuis le dernier enregistrement réussi sera perdu en quit
     <message>
         <source>[text]</source>
         <translation>[texte]</translation>
+    </message>
+    <message>
+        <source>Open the list of backups to bring notes back from.</source>
+        <translation>Ouvrir la liste des sauvegardes d’où restaurer des notes.</translation>
     </message>
 </context>
 <context>
@@ -556,6 +564,49 @@ Ce qui a été saisi depuis le dernier enregistrement réussi sera perdu en quit
     </message>
 </context>
 <context>
+    <name>RestoreWindow</name>
+    <message>
+        <source>%1 — cannot be read</source>
+        <translation>%1 — illisible</translation>
+    </message>
+    <message>
+        <source>%1 — 1 note</source>
+        <translation>%1 — 1 note</translation>
+    </message>
+    <message>
+        <source>%1 — %2 notes</source>
+        <translation>%1 — %2 notes</translation>
+    </message>
+    <message>
+        <source>Restore Notes</source>
+        <translation>Restaurer les notes</translation>
+    </message>
+    <message>
+        <source>Quillmote keeps a copy of the notes each day. Restoring adds the notes of a copy that are missing now, and older texts of notes as extra notes; it changes no current note.</source>
+        <translation>Quillmote garde chaque jour une copie des notes. La restauration ajoute les notes d’une copie qui manquent aujourd’hui, et les anciens textes des notes comme notes supplémentaires&#xa0;; elle ne modifie aucune note actuelle.</translation>
+    </message>
+    <message>
+        <source>No backups yet.</source>
+        <translation>Aucune sauvegarde pour l’instant.</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Restaurer</translation>
+    </message>
+    <message>
+        <source>Every note of this backup is already there.</source>
+        <translation>Toutes les notes de cette sauvegarde sont déjà là.</translation>
+    </message>
+    <message>
+        <source>1 note brought back.</source>
+        <translation>1 note restaurée.</translation>
+    </message>
+    <message>
+        <source>%1 notes brought back.</source>
+        <translation>%1 notes restaurées.</translation>
+    </message>
+</context>
+<context>
     <name>SaveMonitor</name>
     <message>
         <source>Your notes cannot be saved: %1
@@ -779,6 +830,10 @@ Quillmote les garde en mémoire et réessaie toutes les quelques secondes. Ne qu
         <source>Spelling</source>
         <translation>Orthographe</translation>
     </message>
+    <message>
+        <source>Restore Notes…</source>
+        <translation>Restaurer les notes…</translation>
+    </message>
 </context>
 <context>
     <name>richtext</name>
@@ -842,6 +897,13 @@ Quillmote les garde en mémoire et réessaie toutes les quelques secondes. Ne qu
     <message>
         <source>it is not a regular file</source>
         <translation>ce n’est pas un fichier ordinaire</translation>
+    </message>
+</context>
+<context>
+    <name>texts</name>
+    <message>
+        <source>Backups in: %1</source>
+        <translation>Sauvegardes dans&#xa0;: %1</translation>
     </message>
 </context>
 </TS>

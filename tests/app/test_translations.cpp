@@ -47,6 +47,7 @@ private Q_SLOTS:
         menumodel::State state;
         state.noteCount = 2;
         state.gridSize = 10;
+        state.backupFolder = u"/srv/notes/backups"_s;
         const AppMenus menus([state] { return state; }, {});
         QMenu menu;
         menus.fillCommandMenu(&menu);
@@ -69,10 +70,12 @@ private Q_SLOTS:
             u"Notizen importieren …"_s,
             u"Alle Notizen exportieren …"_s,
             u"Notizen neu laden"_s,
+            u"Notizen wiederherstellen …"_s,
             u"Datei im Dateimanager zeigen"_s,
             u"Nach Updates suchen …"_s,
             u"Automatisch nach Updates suchen"_s,
             u"Auf diesem Computer gesichert (Cloud-Ordner nicht verfügbar)"_s,
+            u"Sicherungen in: /srv/notes/backups"_s,
             u"Notizen: 2"_s,
             u"Quillmote beenden"_s,
         };
