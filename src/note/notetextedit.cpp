@@ -100,6 +100,17 @@ NoteTextEdit::NoteTextEdit(QWidget* parent)
     setViewportMargins(2, 0, 2, 0);
 }
 
+bool NoteTextEdit::focusNextPrevChild(bool next)
+{
+    // Tab at the start of a list item changes the item's level (keyPressEvent);
+    // anywhere else it leaves the text for the top bar's buttons.
+    const QTextCursor cursor = textCursor();
+    if (!isReadOnly() && !cursor.hasSelection() && cursor.atBlockStart() &&
+        cursor.block().textList())
+        return false;
+    return QTextEdit::focusNextPrevChild(next);
+}
+
 void NoteTextEdit::keyPressEvent(QKeyEvent* event)
 {
     if (isReadOnly()) {

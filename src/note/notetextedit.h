@@ -34,6 +34,7 @@ protected:
     // List keys: Tab and Shift+Tab change an item's level, Return in an empty
     // item ends the list, "- " and "1. " start one.
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     // A click on a checklist item's box ticks or clears it.
     void mousePressEvent(QMouseEvent* event) override;
     [[nodiscard]] QMimeData* createMimeDataFromSelection() const override;

@@ -5,6 +5,8 @@
 #include "appmenus.h"
 #include "notecontroller.h"
 
+#include "textlists.h"
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
@@ -13,6 +15,7 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTextEdit>
+#include <QTextList>
 #include <QTimer>
 #include <QToolButton>
 
@@ -140,6 +143,25 @@ private Q_SLOTS:
         QCOMPARE(visited, (QStringList{u"Color"_s, u"Font (whole note)"_s, u"Smaller text"_s,
                                        u"Larger text"_s, u"More"_s, u"Delete note"_s, u"text"_s}));
         QVERIFY(note->textView()->toPlainText() == u"groceries"_s); // no tab typed
+    }
+
+    // In a list item's first position Tab indents the item instead of leaving the text.
+    void tabAtTheStartOfAListItemIndents()
+    {
+        FakeHost host;
+        const auto note = focusedNote(host);
+        QVERIFY(note);
+        QTextCursor cursor = note->textView()->textCursor();
+        cursor.movePosition(QTextCursor::StartOfBlock);
+        textlists::toggle(cursor, textlists::Kind::Bulleted);
+        cursor.movePosition(QTextCursor::StartOfBlock);
+        note->textView()->setTextCursor(cursor);
+        QTest::keyClick(note->textView(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), note->textView());
+        QVERIFY(note->textView()->textCursor().block().textList());
+        QCOMPARE(note->textView()->textCursor().block().textList()->format().indent(), 2);
+        QTest::keyClick(note->textView(), Qt::Key_Backtab);
+        QCOMPARE(note->textView()->textCursor().block().textList()->format().indent(), 1);
     }
 
     void spaceOnTheColorButtonColours()
