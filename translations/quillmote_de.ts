@@ -370,6 +370,18 @@ Was seit dem letzten gelungenen Sichern geschrieben wurde, geht beim Beenden ver
         <source>Coarse (40 pt)</source>
         <translation>Grob (40 pt)</translation>
     </message>
+    <message>
+        <source>Bulleted List</source>
+        <translation>Aufzählung</translation>
+    </message>
+    <message>
+        <source>Numbered List</source>
+        <translation>Nummerierte Liste</translation>
+    </message>
+    <message>
+        <source>Checklist</source>
+        <translation>Checkliste</translation>
+    </message>
 </context>
 <context>
     <name>Note</name>
@@ -432,6 +444,18 @@ Was seit dem letzten gelungenen Sichern geschrieben wurde, geht beim Beenden ver
     <message>
         <source>“%1” already exists. Do you want to replace it?</source>
         <translation>„%1“ ist schon vorhanden. Möchtest du es ersetzen?</translation>
+    </message>
+    <message>
+        <source>Bulleted List</source>
+        <translation>Aufzählung</translation>
+    </message>
+    <message>
+        <source>Numbered List</source>
+        <translation>Nummerierte Liste</translation>
+    </message>
+    <message>
+        <source>Checklist</source>
+        <translation>Checkliste</translation>
     </message>
 </context>
 <context>

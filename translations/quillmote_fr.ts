@@ -370,6 +370,18 @@ Ce qui a été saisi depuis le dernier enregistrement réussi sera perdu en quit
         <source>Coarse (40 pt)</source>
         <translation>Large (40 pt)</translation>
     </message>
+    <message>
+        <source>Bulleted List</source>
+        <translation>Liste à puces</translation>
+    </message>
+    <message>
+        <source>Numbered List</source>
+        <translation>Liste numérotée</translation>
+    </message>
+    <message>
+        <source>Checklist</source>
+        <translation>Liste de cases à cocher</translation>
+    </message>
 </context>
 <context>
     <name>Note</name>
@@ -432,6 +444,18 @@ Ce qui a été saisi depuis le dernier enregistrement réussi sera perdu en quit
     <message>
         <source>“%1” already exists. Do you want to replace it?</source>
         <translation>«&#xa0;%1&#xa0;» existe déjà. Voulez-vous le remplacer&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Bulleted List</source>
+        <translation>Liste à puces</translation>
+    </message>
+    <message>
+        <source>Numbered List</source>
+        <translation>Liste numérotée</translation>
+    </message>
+    <message>
+        <source>Checklist</source>
+        <translation>Liste de cases à cocher</translation>
     </message>
 </context>
 <context>
