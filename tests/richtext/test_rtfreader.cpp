@@ -425,6 +425,14 @@ void TestRtfReader::tables_data()
                "x\\par\\trowd\\cellx1000\\cellx2000\\pard\\intbl one\\par two\\cell"
                "\\pard\\intbl\\ls1 {\\listtext 1.\\tab}item\\cell\\row\\pard z")
         << QStringLiteral("x\n[0,0+1] one\n[0,0+1] two\n[0,1+1] <decimal 1> item\nz");
+    QTest::newRow("absurd edges, one missing")
+        << QByteArray("x\\par\\trowd\\cellx2147483647\\pard\\intbl a\\cell b\\cell\\row"
+                      "\\pard y")
+        << QStringLiteral("x\n[0,0+1] a\n[0,1+1] b\ny");
+    QTest::newRow("absurd edges, falling")
+        << QByteArray("x\\par\\trowd\\cellx-2147483647\\cellx-2147483647\\pard\\intbl c\\cell "
+                      "d\\cell\\row\\pard y")
+        << QStringLiteral("x\n[0,0+1] c\n[0,1+1] d\ny");
     QTest::newRow("cut short: nothing lost")
         << QByteArray("x\\par\\trowd\\cellx1000\\intbl a\\cell b")
         << QStringLiteral("x\n[0,0+1] a\n[0,1+1] b\n");
