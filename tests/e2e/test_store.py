@@ -95,7 +95,8 @@ class StoreTest(unittest.TestCase):
             self.assertEqual(done.returncode, 0, done.stderr)
             s.wait_until(lambda: any(t.endswith(" just typed") for t in note_texts(s)), 3,
                          "the typing in notes.json")
-            self.assertEqual(len(s.windows()), 1)
+            # The reloaded window is mapped a moment later on a slow (sanitizer) build.
+            s.wait_until(lambda: len(s.windows()) == 1, 10, "the reloaded note's window")
             # The window shows it too: a later save writes it again.
             s.stop_app()
             self.assertTrue(any(t.endswith(" just typed") for t in note_texts(s)), note_texts(s))
