@@ -1,5 +1,7 @@
 #include "singleinstance.h"
 
+#include "storepaths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -38,11 +40,7 @@ QString userName()
     name = qEnvironmentVariable("USERNAME");
 #endif
     // Keep the socket name a plain file name.
-    for (QChar& c : name) {
-        if (!c.isLetterOrNumber() && c != u'-' && c != u'_' && c != u'.')
-            c = u'_';
-    }
-    return name;
+    return storepaths::fileNamePart(name);
 }
 
 #ifdef Q_OS_UNIX
@@ -72,11 +70,7 @@ bool makeOwnPrivateFolder(const QString& path)
 
 QString hostName()
 {
-    QString name = QSysInfo::machineHostName();
-    for (QChar& c : name) {
-        if (!c.isLetterOrNumber() && c != u'-' && c != u'.')
-            c = u'_';
-    }
+    const QString name = storepaths::fileNamePart(QSysInfo::machineHostName());
     return name.isEmpty() ? QStringLiteral("localhost") : name;
 }
 

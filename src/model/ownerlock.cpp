@@ -1,6 +1,7 @@
 #include "ownerlock.h"
 
 #include "safefile.h"
+#include "storepaths.h"
 
 #include <QSysInfo>
 
@@ -26,11 +27,8 @@ OwnerLock::OwnerLock(const QString& storeFolder, const QString& host)
 
 QString OwnerLock::pathFor(const QString& storeFolder, const QString& host)
 {
-    QString name = host.isEmpty() ? QStringLiteral("unknown") : host;
-    for (QChar& c : name) {
-        if (!c.isLetterOrNumber() && c != u'-' && c != u'.')
-            c = u'_';
-    }
+    const QString name =
+        storepaths::fileNamePart(host.isEmpty() ? QStringLiteral("unknown") : host);
     return storeFolder + QStringLiteral("/.notes.json.owner-") + name + QStringLiteral(".lock");
 }
 

@@ -32,4 +32,13 @@ QString localRoot()
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
 }
 
+QString fileNamePart(QString text)
+{
+    for (QChar& c : text) {
+        if (!c.isLetterOrNumber() && c != u'-' && c != u'_' && c != u'.')
+            c = u'_';
+    }
+    return text;
+}
+
 } // namespace storepaths

@@ -17,4 +17,8 @@ namespace storepaths {
 
 inline constexpr auto folderName = "Quillmote";
 
+// text as part of a file name: anything but letters, digits, '-', '_' and '.'
+// becomes '_'.
+[[nodiscard]] QString fileNamePart(QString text);
+
 } // namespace storepaths
