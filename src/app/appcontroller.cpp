@@ -349,14 +349,12 @@ void AppController::saveNow()
     // A version written elsewhere since our last look is merged first, never
     // overwritten.
     if (pullExternalChanges() == Pull::Unreadable) {
-        // Kept byte for byte, as at launch; an empty file (a sync client's
+        // Kept as at launch: the store backs it up and refuses to replace it
+        // until a whole copy exists. An empty file (a sync client's
         // placeholder) holds nothing to keep.
         const std::optional<QByteArray> bytes = readRegular(m_store.fileURL());
         if (bytes && !bytes->isEmpty())
-            (void)safefile::writeVerifiedCopy(
-                m_store.folder() + QStringLiteral("/notes-backup-") +
-                    QString::number(QDateTime::currentSecsSinceEpoch()) + QStringLiteral(".json"),
-                *bytes);
+            (void)m_store.read();
     }
     m_unreadableTimer.stop();
     m_saveTimer.stop();
