@@ -9,6 +9,7 @@
 #include <QTextDocument>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -57,8 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         return std::optional<QByteArray>();
     });
-    if (!readBack || textOf(back) != textOf(document))
+    if (!readBack || textOf(back) != textOf(document)) {
+        // Both texts, escaped, so that a finding can be read without a debugger.
+        std::fprintf(stderr, "read back: %d\nwritten: %s\nfirst:  %s\nsecond: %s\n", int(readBack),
+                     written.rtf.constData(),
+                     textOf(document).toUtf8().toPercentEncoding(" ").constData(),
+                     textOf(back).toUtf8().toPercentEncoding(" ").constData());
         std::abort();
+    }
     const auto before = attachments::all(document);
     const auto after = attachments::all(back);
     if (before.size() != after.size())

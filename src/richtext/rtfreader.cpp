@@ -122,6 +122,7 @@ struct TableCell
 {
     QTextDocumentFragment content;
     QTextBlockFormat first; // the first paragraph's format, which a fragment does not carry
+    int blocks = 1;         // paragraphs in content
 };
 
 struct TableRow
@@ -1309,7 +1310,8 @@ void Reader::takeCell()
 {
     QTextBlockFormat first = m_scratch.begin().blockFormat();
     first.setObjectIndex(-1);
-    m_rowCells.push_back(TableCell{QTextDocumentFragment(&m_scratch), first});
+    m_rowCells.push_back(
+        TableCell{QTextDocumentFragment(&m_scratch), first, m_scratch.blockCount()});
     resetScratch();
 }
 
@@ -1345,14 +1347,24 @@ void Reader::endRow()
     m_rowCells.clear();
 }
 
+int blockCount(const QTextTableCell& cell)
+{
+    int count = 0;
+    for (QTextBlock b = cell.firstCursorPosition().block();
+         b.isValid() && b.position() <= cell.lastPosition(); b = b.next())
+        ++count;
+    return count;
+}
+
 // A fragment that starts with a list item goes in after the cell's empty block
-// rather than into it; the item then takes that block's place.
-void dropEmptyFirstBlock(const QTextTableCell& cell)
+// rather than into it; the item then takes that block's place. A fragment that
+// went into the block (its empty paragraphs included) is left whole.
+void dropEmptyFirstBlock(const QTextTableCell& cell, int fragmentBlocks)
 {
     const QTextBlock first = cell.firstCursorPosition().block();
     const QTextBlock second = first.next();
     if (first.length() > 1 || first.textList() != nullptr || !second.isValid() ||
-        second.position() > cell.lastPosition())
+        second.position() > cell.lastPosition() || blockCount(cell) <= fragmentBlocks)
         return;
     QTextCursor cursor(first);
     cursor.setBlockFormat(second.blockFormat());
@@ -1462,7 +1474,7 @@ void Reader::finishTable()
             end.insertFragment(rows[r].cells[i].content);
             if (empty) {
                 cell.firstCursorPosition().setBlockFormat(rows[r].cells[i].first);
-                dropEmptyFirstBlock(cell);
+                dropEmptyFirstBlock(cell, rows[r].cells[i].blocks);
             }
             column += span;
         }

@@ -425,6 +425,11 @@ void TestRtfReader::tables_data()
                "x\\par\\trowd\\cellx1000\\cellx2000\\pard\\intbl one\\par two\\cell"
                "\\pard\\intbl\\ls1 {\\listtext 1.\\tab}item\\cell\\row\\pard z")
         << QStringLiteral("x\n[0,0+1] one\n[0,0+1] two\n[0,1+1] <decimal 1> item\nz");
+    QTest::newRow("empty paragraphs in a cell")
+        << QByteArray(
+               "x\\par\\trowd\\cellx1000\\cellx2000\\pard\\intbl\\par\\cell a\\par\\par\\cell"
+               "\\row\\pard y")
+        << QStringLiteral("x\n[0,0+1] \n[0,0+1] \n[0,1+1] a\n[0,1+1] \n[0,1+1] \ny");
     QTest::newRow("absurd edges, one missing")
         << QByteArray("x\\par\\trowd\\cellx2147483647\\pard\\intbl a\\cell b\\cell\\row"
                       "\\pard y")
