@@ -19,6 +19,10 @@ namespace rtf {
 // count from one, so this is kept for the RTF's sake and numbers the markers there.
 inline constexpr int listStartProperty = QTextFormat::UserProperty + 0x157;
 
+// Table cell edges (\cellx, twips) beyond this are made up; reading clamps them
+// to it, so writing stays below it.
+inline constexpr int maxCellEdge = 1'000'000;
+
 // The bytes of a package's attachment by file name; absent when the package has none.
 using AttachmentLookup = std::function<std::optional<QByteArray>(const QString& fileName)>;
 

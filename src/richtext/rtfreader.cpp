@@ -44,9 +44,6 @@ constexpr int kMaxWordLength = 32;
 // A list has nine levels; a table row more cells than this is not a table anyone made.
 constexpr int kListLevels = 9;
 constexpr int kMaxColumns = 64;
-// Cell edges far beyond any page (about 700 inches); larger ones are clamped so
-// that the edges made up for cells without one cannot overflow.
-constexpr int kMaxCellEdge = 1'000'000;
 
 enum class Dest
 {
@@ -1937,7 +1934,7 @@ void Reader::keyword(const KwInfo& info, bool hasParam, int param)
         break;
     case Kw::Cellx:
         if (m_rowEdges.size() < static_cast<std::size_t>(kMaxColumns))
-            m_rowEdges.push_back(std::clamp(param, -kMaxCellEdge, kMaxCellEdge));
+            m_rowEdges.push_back(std::clamp(param, -rtf::maxCellEdge, rtf::maxCellEdge));
         break;
     case Kw::ShpPict:
     case Kw::PnText:

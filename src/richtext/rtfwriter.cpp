@@ -492,11 +492,22 @@ std::vector<int> columnEdges(const QTextTable& t)
         used += w;
     }
     const double share = open > 0 ? std::max(720.0, (total - used) / open) : 0;
+    double sum = 0;
+    for (double& w : widths) {
+        w = w > 0 ? w : share;
+        sum += w;
+    }
+    // Every column keeps a twip of its own, or a reader would join it to its
+    // neighbour; and the table fits under the edge readers accept.
+    const double room = rtf::maxCellEdge - columns;
+    const double scale = sum > room ? room / sum : 1;
     std::vector<int> edges;
     double edge = 0;
+    int previous = 0;
     for (const double w : widths) {
-        edge += w > 0 ? w : share;
-        edges.push_back(static_cast<int>(std::lround(std::min(edge, 1e8))));
+        edge += w * scale;
+        previous = std::max(previous + 1, static_cast<int>(std::lround(edge)));
+        edges.push_back(previous);
     }
     return edges;
 }

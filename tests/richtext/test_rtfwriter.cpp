@@ -63,6 +63,7 @@ private Q_SLOTS:
     void roundTripLinksAndPictures();
     void listsAndTables_data();
     void listsAndTables();
+    void absurdColumnWidths();
     void attachmentNames_data();
     void attachmentNames();
 };
@@ -455,6 +456,23 @@ void TestRtfWriter::listsAndTables()
     QCOMPARE(shapeOf(back), shapeOf(document));
     // A second round changes nothing.
     QCOMPARE(rtf::write(back, rtf::Pictures::AsAttachments).rtf, rtf);
+}
+
+// Columns narrower than a twip or wider than any page still come back as the
+// same cells: every edge is a twip right of the one before, and under what
+// readers accept.
+void TestRtfWriter::absurdColumnWidths()
+{
+    QTextDocument document;
+    document.setHtml(QStringLiteral(
+        "<table><tr><td width=\"1\">a</td><td width=\"99999999\">b</td><td>c</td></tr>"
+        "<tr><td colspan=\"2\">wide</td><td>d</td></tr></table>"));
+    const QByteArray rtf = rtf::write(document, rtf::Pictures::AsAttachments).rtf;
+    for (const QByteArray part : {"\\cellx1\n", "\\cellx999997\n", "\\cellx999998\n"})
+        QVERIFY2(rtf.contains(part), rtf.constData());
+    QTextDocument back;
+    QVERIFY(rtf::read(rtf, back));
+    QCOMPARE(shapeOf(back), shapeOf(document));
 }
 
 void TestRtfWriter::attachmentNames_data()
