@@ -1095,19 +1095,24 @@ void Reader::flushBytes()
     m_expectTrail = false;
 }
 
+// A surrogate without its partner cannot be shown or written back.
+void replaceLoneSurrogates(QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            text[i] = QChar(QChar::ReplacementCharacter);
+    }
+}
+
 void Reader::flushText()
 {
     flushBytes();
     if (m_text.isEmpty())
         return;
-    // A surrogate without its partner cannot be shown or written back.
-    for (qsizetype i = 0; i < m_text.size(); ++i) {
-        const QChar c = m_text.at(i);
-        if (c.isHighSurrogate() && i + 1 < m_text.size() && m_text.at(i + 1).isLowSurrogate())
-            ++i;
-        else if (c.isSurrogate())
-            m_text[i] = QChar(QChar::ReplacementCharacter);
-    }
+    replaceLoneSurrogates(m_text);
     m_cursor.insertText(m_text, cachedCharFormat(m_textState));
     m_text.clear();
 }
@@ -1131,6 +1136,7 @@ void Reader::finishBlock(const ParaState& p)
     if (level == nullptr) {
         m_cursor.setBlockFormat(format);
         if (!m_listText.isEmpty()) {
+            replaceLoneSurrogates(m_listText);
             QTextCursor start(m_cursor.block());
             start.insertText(m_listText, cachedCharFormat(m_textState));
         }

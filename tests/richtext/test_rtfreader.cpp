@@ -102,6 +102,9 @@ void TestRtfReader::text_data()
         << QByteArray("{\\rtf1\\uc0 \\u55357 \\u56832 !}") << QStringLiteral("\U0001F600!");
     QTest::newRow("lone surrogate replaced")
         << QByteArray("{\\rtf1\\uc0 \\u55357 a}") << QStringLiteral("\uFFFDa");
+    QTest::newRow("lone surrogate in the marker of an unknown list")
+        << QByteArray("{\\rtf1\\uc0 {\\*\\listtable{\\list\\listid1}}{\\listtext\\u55357 -}a}")
+        << QStringLiteral("\uFFFD-a");
     QTest::newRow("group end stops fallback skip")
         << QByteArray("{\\rtf1\\uc3 {\\u233 }xy}") << QStringLiteral("\u00E9xy");
     QTest::newRow("cp1252 default") << QByteArray("{\\rtf1 \\'80\\'e9}") << QStringLiteral("€é");
