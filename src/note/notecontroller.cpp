@@ -46,8 +46,6 @@ using namespace std::chrono_literals;
 constexpr auto snapDelay = 150ms;
 constexpr auto collapseDebounce = 400ms;
 constexpr int presentationMs = 150;
-// X11 keeps window positions in 16 bits; stay well inside.
-constexpr double coordinateLimit = 30000;
 
 bool s_animationsEnabled = true;
 NoteController::Clock s_clock = [] { return std::chrono::steady_clock::now(); };
@@ -716,17 +714,22 @@ void NoteController::setWindowFlagsKeepingState(Qt::WindowFlags flags)
 
 // --- frames -----------------------------------------------------------------
 
-QRect NoteController::qtRectFor(const QRectF& designFrame) const
+QRect NoteController::qtRectFor(const QRectF& designFrame)
 {
     // A record may hold anything (0, negative, NaN, 1e308): the window gets the
     // nearest frame it can have, the record is left alone.
-    const double w = std::clamp(finiteOr(designFrame.width(), minW), 1.0, coordinateLimit);
-    const double h = std::clamp(finiteOr(designFrame.height(), minH), 1.0, coordinateLimit);
-    const double x = std::clamp(finiteOr(designFrame.x(), 0), -coordinateLimit, coordinateLimit);
-    const double y = std::clamp(finiteOr(designFrame.y(), 0), -coordinateLimit, coordinateLimit);
-    const QRectF qt = coordinates::toQt(QRectF(x, y, w, h), primaryGeometry());
+    QRectF screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens = screens.united(toDesign(screen->geometry()));
+    const QRectF qt =
+        coordinates::toQt(placement::windowFrame(designFrame, screens), primaryGeometry());
     return QRect(int(std::lround(qt.x())), int(std::lround(qt.y())), int(std::lround(qt.width())),
                  int(std::lround(qt.height())));
+}
+
+QRectF NoteController::shownFrame(const NoteData& data)
+{
+    return toDesign(qtRectFor(QRectF(data.x, data.y, data.w, data.h)));
 }
 
 QRectF NoteController::frame() const
@@ -782,11 +785,16 @@ void NoteController::userInteractionStarted()
 
 void NoteController::syncFrame()
 {
-    const QRectF f = frame();
-    m_data.x = f.x();
-    m_data.y = f.y();
-    m_data.w = f.width();
-    m_data.h = f.height();
+    // A frame the window can only show clamped (1e308, NaN) stays in the record
+    // until the window goes somewhere else.
+    const QRectF stored(m_data.x, m_data.y, m_data.w, m_data.h);
+    if (qtRectFor(stored) != m_presentationTarget.value_or(m_window->geometry())) {
+        const QRectF f = frame();
+        m_data.x = f.x();
+        m_data.y = f.y();
+        m_data.w = f.width();
+        m_data.h = f.height();
+    }
     if (m_app)
         m_app->noteChanged();
 }

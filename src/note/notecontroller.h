@@ -79,6 +79,9 @@ public:
     void ensureOnScreen();
     // The window's frame in design coordinates.
     [[nodiscard]] QRectF frame() const;
+    // The frame, in design coordinates, of the window a note made from the
+    // record gets on the screens there are now.
+    [[nodiscard]] static QRectF shownFrame(const NoteData& data);
 
     // Colour and opacity from the record.
     void applyColor();
@@ -139,7 +142,7 @@ private:
 
     void setFrame(const QRectF& designFrame, bool animate);
     void finishPresentation();
-    [[nodiscard]] QRect qtRectFor(const QRectF& designFrame) const;
+    [[nodiscard]] static QRect qtRectFor(const QRectF& designFrame);
     void syncFrame();
     void restartSnapTimer();
     void snapTimerFired();

@@ -168,6 +168,21 @@ CollapseResult collapseFrame(const CollapseInput& in)
     return result;
 }
 
+QRectF windowFrame(const QRectF& stored, const QRectF& screensBounds)
+{
+    const QRectF bounds = screensBounds.isEmpty() ? fallbackScreen : screensBounds.normalized();
+    // std::clamp takes infinities to the nearest bound; NaN needs its own answer.
+    const auto side = [](double v, double fallback, double low, double high) {
+        return std::clamp(std::isnan(v) ? fallback : v, low, std::max(low, high));
+    };
+    const auto origin = [](double v) {
+        return std::isnan(v) ? 0.0 : std::clamp(v, -coordinateLimit, coordinateLimit);
+    };
+    return {origin(stored.x()), origin(stored.y()),
+            side(stored.width(), minW, minW, bounds.width()),
+            side(stored.height(), minH, headerH, bounds.height())};
+}
+
 namespace {
 
 double cascadeOffset(qsizetype i)

@@ -27,6 +27,8 @@ inline constexpr double cascadeStep = 30;
 inline constexpr int cascadeLength = 8;
 inline constexpr double newNoteW = 240;
 inline constexpr double newNoteH = 220;
+// X11 keeps window positions in 16 bits; a window's origin stays well inside.
+inline constexpr double coordinateLimit = 30000;
 // Used as the visible area when no screen exists at all.
 inline constexpr QRectF fallbackScreen{0, 0, 1200, 800};
 
@@ -137,6 +139,14 @@ struct CollapseResult
 };
 
 [[nodiscard]] CollapseResult collapseFrame(const CollapseInput& in);
+
+// The frame a note's window takes for the frame its record holds, which may be
+// anything (0, negative, NaN, infinite, 1e308). The size is kept between a
+// folded note's (minW × headerH) and the rectangle bounding all screens
+// (fallbackScreen when that is empty): no window needs more backing store than
+// the screens show. NaN sizes read as minW × minH; the origin keeps its place
+// within ±coordinateLimit (NaN reads as 0). The record itself is left alone.
+[[nodiscard]] QRectF windowFrame(const QRectF& stored, const QRectF& screensBounds);
 
 // Origin of a new note when n notes exist, before it settles: centred on the
 // main visible frame (fallbackScreen without one), cascading 30 right and 30 down

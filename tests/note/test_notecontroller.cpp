@@ -693,6 +693,8 @@ private Q_SLOTS:
         note.ensureOnScreen();
         const QRectF screen(QGuiApplication::primaryScreen()->availableGeometry());
         QRectF after = stored;
+        // No window is larger than the screens; the record keeps its size.
+        after.setSize(after.size().boundedTo(QGuiApplication::primaryScreen()->geometry().size()));
         if (centred)
             after.moveCenter(screen.center());
         QCOMPARE(note.frame(), after);

@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 using namespace placement;
 
 namespace {
@@ -38,6 +40,8 @@ private Q_SLOTS:
     void arrange();
     void collapse_data();
     void collapse();
+    void windowFrame_data();
+    void windowFrame();
     void newNoteCascade_data();
     void newNoteCascade();
     void importCascade();
@@ -357,6 +361,44 @@ void TestPlacement::collapse()
     QVERIFY(r.minSize.width() <= r.frame.width() && r.frame.width() <= r.maxSize.width());
     QVERIFY(r.minSize.height() <= r.frame.height() && r.frame.height() <= r.maxSize.height());
     QCOMPARE(r.maxSize.height() == r.minSize.height(), fold);
+}
+
+void TestPlacement::windowFrame_data()
+{
+    QTest::addColumn<QRectF>("stored");
+    QTest::addColumn<QRectF>("bounds");
+    QTest::addColumn<QRectF>("window");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    // Two screens side by side, the left one lower: 1920 + 2560 wide, 1440 high.
+    const QRectF twoScreens{-1920, -200, 4480, 1440};
+    QTest::newRow("ordinary frame kept")
+        << QRectF(100.5, 200, 240, 220) << twoScreens << QRectF(100.5, 200, 240, 220);
+    QTest::newRow("negative origin kept")
+        << QRectF(-1800, -150, 300, 200) << twoScreens << QRectF(-1800, -150, 300, 200);
+    QTest::newRow("1e308 everywhere") << QRectF(1e308, -1e308, 1e308, 1e308) << twoScreens
+                                      << QRectF(coordinateLimit, -coordinateLimit, 4480, 1440);
+    QTest::newRow("larger than the screens, smaller than the limit")
+        << QRectF(0, 0, 5000, 2000) << twoScreens << QRectF(0, 0, 4480, 1440);
+    QTest::newRow("infinities") << QRectF(inf, -inf, inf, -inf) << twoScreens
+                                << QRectF(coordinateLimit, -coordinateLimit, 4480, headerH);
+    QTest::newRow("NaN") << QRectF(nan, nan, nan, nan) << twoScreens << QRectF(0, 0, minW, minH);
+    QTest::newRow("zero and negative sizes")
+        << QRectF(10, 20, 0, -5) << twoScreens << QRectF(10, 20, minW, headerH);
+    QTest::newRow("folded note keeps its height")
+        << QRectF(10, 20, 300, headerH) << twoScreens << QRectF(10, 20, 300, headerH);
+    QTest::newRow("no screens: the fallback bounds")
+        << QRectF(0, 0, 1e9, 1e9) << QRectF() << QRectF(0, 0, 1200, 800);
+    QTest::newRow("screens smaller than a note: the note's minimum")
+        << QRectF(0, 0, 1e9, 1e9) << QRectF(0, 0, 100, 20) << QRectF(0, 0, minW, headerH);
+}
+
+void TestPlacement::windowFrame()
+{
+    QFETCH(QRectF, stored);
+    QFETCH(QRectF, bounds);
+    QFETCH(QRectF, window);
+    QCOMPARE(placement::windowFrame(stored, bounds), window);
 }
 
 void TestPlacement::newNoteCascade_data()
