@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -54,8 +55,27 @@ std::optional<QByteArray> readRegular(const QString& path)
     return safefile::readRegularFile(path, Store::maxFileBytes).bytes;
 }
 
+// Folds or unfolds a record whose window is not built yet, as the note does.
+void foldRecord(NoteData& data, bool collapse)
+{
+    if (data.collapsed.value_or(false) == collapse)
+        return;
+    placement::CollapseInput input;
+    input.frame = QRectF(data.x, data.y, data.w, data.h);
+    input.collapse = collapse;
+    input.wasCollapsed = data.collapsed.value_or(false);
+    input.expandedHeight = data.expandedHeight;
+    const placement::CollapseResult result = placement::collapseFrame(input);
+    data.collapsed = collapse;
+    data.expandedHeight = result.expandedHeight;
+    data.x = result.frame.x();
+    data.y = result.frame.y();
+    data.w = result.frame.width();
+    data.h = result.frame.height();
+}
+
 // Records as our saves write them, so that a note no one touched compares
-// equal whichever program wrote it last.
+// equal whichever program wrote it last, built or still waiting for its window.
 std::vector<NoteData> asSaved(std::vector<NoteData> notes)
 {
     for (NoteData& note : notes) {
@@ -103,6 +123,9 @@ AppController::AppController(const Store& store, const QString& preferencesFile,
             return QuitChoice::ExportFirst;
         return box.clickedButton() == quitButton ? QuitChoice::QuitAnyway : QuitChoice::Cancel;
     };
+    m_loadTimer.setSingleShot(true);
+    m_loadTimer.setInterval(0);
+    connect(&m_loadTimer, &QTimer::timeout, this, &AppController::buildPendingBatch);
     m_autoCheckTimer.setSingleShot(true);
     m_autoCheckTimer.setInterval(autoCheckDelayMs);
     connect(&m_autoCheckTimer, &QTimer::timeout, this, &AppController::autoCheckForUpdates);
@@ -143,7 +166,7 @@ void AppController::launch()
         connect(m_watcher, &StoreWatcher::settled, this, &AppController::syncWithFile);
     }
     // 5. An empty list on a later launch means the user deleted every note.
-    if (m_notes.empty() && !m_prefs.plainBool(prefs::launchedBefore))
+    if (noteCount() == 0 && !m_prefs.plainBool(prefs::launchedBefore))
         addNote(welcome::note(m_store.cloudDisplayName(), welcome::websiteHost()));
     // 6.
     m_prefs.setBool(prefs::launchedBefore, true);
@@ -246,8 +269,55 @@ void AppController::loadNotes()
     // Made comparable with our records only when another version arrives:
     // not every start pays for it.
     m_baseAsSaved = false;
-    for (const NoteData& data : m_base)
-        addNote(data);
+    queueNotes(m_base);
+}
+
+void AppController::queueNotes(std::vector<NoteData> notes)
+{
+    for (NoteData& data : notes)
+        m_pending.push_back(std::move(data));
+    // The first windows come with the launch; the rest follow from the event
+    // loop, so that commands and signals are answered meanwhile.
+    for (int i = 0; i < loadBatchSize && !m_pending.empty(); ++i)
+        buildPending();
+    if (!m_pending.empty())
+        m_loadTimer.start();
+}
+
+void AppController::buildPendingBatch()
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < loadBatchSize && !m_pending.empty() && clock.elapsed() < loadBatchMs; ++i)
+        buildPending();
+    if (!m_pending.empty())
+        m_loadTimer.start();
+}
+
+NoteController* AppController::buildPending()
+{
+    const NoteData data = std::move(m_pending.front());
+    m_pending.pop_front();
+    NoteController* note = addNote(data);
+    if (m_snapPending)
+        note->snap(true);
+    if (m_pending.empty())
+        m_snapPending = false;
+    // Takes the state that hiding or showing all notes left.
+    if (m_visible)
+        note->window()->show();
+    return note;
+}
+
+void AppController::appendNote(const NoteData& data)
+{
+    if (isLoading()) {
+        m_pending.push_back(data);
+        return;
+    }
+    NoteController* note = addNote(data);
+    if (m_visible)
+        note->window()->show();
 }
 
 NoteController* AppController::addNote(const NoteData& data)
@@ -281,11 +351,11 @@ NoteController* AppController::newNote()
     NoteData data;
     data.w = placement::newNoteW;
     data.h = placement::newNoteH;
-    const QPointF origin = placement::newNoteOrigin(qsizetype(m_notes.size()), mainVisibleFrame());
+    const QPointF origin = placement::newNoteOrigin(qsizetype(noteCount()), mainVisibleFrame());
     data.x = origin.x();
     data.y = origin.y();
-    if (!m_notes.empty()) {
-        const NoteData& last = m_notes.back()->data();
+    if (noteCount() > 0) {
+        const NoteData& last = m_pending.empty() ? m_notes.back()->data() : m_pending.back();
         data.colorIndex = last.colorIndex;
         data.fontName = last.fontName;
         data.fontSize = last.fontSize;
@@ -339,8 +409,11 @@ std::vector<NoteData> AppController::records() const
 {
     std::vector<NoteData> list;
     list.reserve(m_notes.size());
+    list.reserve(noteCount());
     for (const auto& note : m_notes)
         list.push_back(note->snapshot());
+    // Not built yet: the record as read is what the note holds.
+    list.insert(list.end(), m_pending.begin(), m_pending.end());
     return list;
 }
 
@@ -451,7 +524,7 @@ AppController::Pull AppController::pullExternalChanges()
     if (theirs == m_base)
         return Pull::Unchanged;
     ++m_externalMerges;
-    applyMerge(storemerge::merge(m_base, records(), theirs));
+    applyMerge(storemerge::merge(m_base, asSaved(records()), theirs));
     m_base = std::move(theirs);
     return Pull::Merged;
 }
@@ -474,17 +547,20 @@ void AppController::applyMerge(const storemerge::Result& changes)
         m_notes.erase(it);
         detach(std::move(removed));
     }
+    for (const QUuid& id : changes.removed)
+        std::erase_if(m_pending, [&id](const NoteData& data) { return data.id == id; });
     for (const NoteData& data : changes.updated) {
         for (const auto& note : m_notes) {
             if (note->data().id == data.id)
                 note->replaceData(data);
         }
+        for (NoteData& pending : m_pending) {
+            if (pending.id == data.id)
+                pending = data;
+        }
     }
-    for (const NoteData& data : changes.added) {
-        NoteController* note = addNote(data);
-        if (m_visible)
-            note->window()->show();
-    }
+    for (const NoteData& data : changes.added)
+        appendNote(data);
 }
 
 void AppController::syncWithFile()
@@ -493,7 +569,7 @@ void AppController::syncWithFile()
     mergeConflictCopies();
     // Written back only when ours differs from what the file holds now, so two
     // computers do not answer each other's writes for ever.
-    if (pulled == Pull::Merged && records() != m_base)
+    if (pulled == Pull::Merged && asSaved(records()) != m_base)
         saveNow();
 }
 
@@ -511,7 +587,7 @@ void AppController::mergeConflictCopies()
         // moved is not merged twice.
         if (!copy)
             continue;
-        applyMerge(storemerge::mergeCopy(records(), asSaved(copy->notes)));
+        applyMerge(storemerge::mergeCopy(asSaved(records()), asSaved(copy->notes)));
         m_mergedCopies << hash;
         merged << path;
     }
@@ -543,10 +619,10 @@ std::variant<int, QString> AppController::restoreFrom(const QString& backupPath)
     std::optional<StoreFile> backup = bytes ? storejson::decode(*bytes) : std::nullopt;
     if (!backup)
         return tr("The backup %1 cannot be read.").arg(backupPath);
-    const std::vector<NoteData> restored = backups::toRestore(records(), backup->notes);
+    const std::vector<NoteData> restored = backups::toRestore(asSaved(records()), backup->notes);
     m_visible = true;
     for (const NoteData& data : restored)
-        addNote(data);
+        appendNote(data);
     showAll();
     if (!restored.empty())
         saveNow();
@@ -586,9 +662,11 @@ void AppController::replaceNotes(std::vector<NoteData> notes)
     old.swap(m_notes);
     for (auto& note : old)
         detach(std::move(note));
-    for (const NoteData& data : notes)
-        addNote(data);
+    m_pending.clear();
+    m_loadTimer.stop();
+    m_snapPending = false;
     m_visible = true;
+    queueNotes(std::move(notes));
     showAll();
 }
 
@@ -694,6 +772,10 @@ void AppController::collapseAll()
     }();
     for (NoteController* note : chosen)
         note->setCollapsed(true, true);
+    for (NoteData& data : m_pending)
+        foldRecord(data, true);
+    if (isLoading())
+        noteChanged();
 }
 
 void AppController::expandAll()
@@ -708,23 +790,39 @@ void AppController::expandAll()
     }();
     for (NoteController* note : chosen)
         note->setCollapsed(false, true);
+    for (NoteData& data : m_pending)
+        foldRecord(data, false);
+    if (isLoading())
+        noteChanged();
 }
 
 void AppController::arrangeNotes(int tag)
 {
     const std::optional<QRectF> visibleFrame = mainVisibleFrame();
-    if (!visibleFrame || m_notes.empty())
+    if (!visibleFrame || noteCount() == 0)
         return;
     m_visible = true;
     showAll();
     std::vector<QSizeF> sizes;
-    sizes.reserve(m_notes.size());
+    sizes.reserve(noteCount());
     for (const auto& note : m_notes)
         sizes.push_back(note->frame().size());
+    for (const NoteData& data : m_pending)
+        sizes.push_back(NoteController::shownFrame(data).size());
     const std::vector<QRectF> frames =
         placement::arrangeFrames(sizes, *visibleFrame, placement::cornerForTag(tag));
     for (std::size_t i = 0; i < frames.size() && i < m_notes.size(); ++i)
         m_notes[i]->moveTo(frames[i]);
+    // Those still waiting take their place in the record.
+    for (std::size_t i = m_notes.size(); i < frames.size(); ++i) {
+        NoteData& data = m_pending[i - m_notes.size()];
+        data.x = frames[i].x();
+        data.y = frames[i].y();
+        data.w = frames[i].width();
+        data.h = frames[i].height();
+    }
+    if (isLoading())
+        noteChanged();
 }
 
 // --- Preferences -----------------------------------------------------------
@@ -836,7 +934,7 @@ menumodel::State AppController::menuState() const
 {
     menumodel::State state;
     state.visible = m_visible;
-    state.noteCount = int(m_notes.size());
+    state.noteCount = int(noteCount());
     state.onTop = onTop();
     state.magneticEdges = magneticEdges();
     // Absent or not an integer reads as 20, which marks "Normal (20 pt)".
@@ -967,6 +1065,7 @@ void AppController::setGrid(int size)
     // A copy: settling may not change the list, but it must not matter if it did.
     for (NoteController* note : noteList())
         note->snap(true);
+    m_snapPending = isLoading();
 }
 
 void AppController::toggleDock()
@@ -1023,10 +1122,15 @@ void AppController::exportAll()
 std::optional<QString> AppController::exportAllTo(const QString& path) const
 {
     QStringList texts;
-    texts.reserve(qsizetype(m_notes.size()));
+    texts.reserve(qsizetype(noteCount()));
     // What each window shows now, edits not yet saved included.
     for (const auto& note : m_notes)
         texts.append(richtext::plainText(*note->textView()->document()));
+    for (const NoteData& data : m_pending) {
+        QTextDocument document;
+        const bool rich = data.rtfd && richtext::loadFlatRtfd(*data.rtfd, document);
+        texts.append(rich ? richtext::plainText(document) : data.text);
+    }
     return importexport::writeTextFile(path, importexport::exportText(texts));
 }
 
@@ -1070,11 +1174,13 @@ void AppController::showFind(const QString& text)
         m_findWindow = new FindWindow(
             [this] {
                 std::vector<FindWindow::Source> sources;
-                sources.reserve(m_notes.size());
+                sources.reserve(noteCount());
                 for (const auto& note : m_notes) {
                     const NoteData& data = note->data();
                     sources.push_back({data.id, data.text, data.colorIndex, note->textChangedAt()});
                 }
+                for (const NoteData& data : m_pending)
+                    sources.push_back({data.id, data.text, data.colorIndex, std::nullopt});
                 return sources;
             },
             [this](const QUuid& id, int start, int length) { revealMatch(id, start, length); });
@@ -1087,9 +1193,17 @@ void AppController::revealMatch(const QUuid& id, int start, int length)
 {
     const auto it = std::find_if(m_notes.begin(), m_notes.end(),
                                  [&id](const auto& note) { return note->data().id == id; });
-    if (it == m_notes.end())
-        return; // removed meanwhile
-    NoteController* note = it->get();
+    NoteController* note = it == m_notes.end() ? nullptr : it->get();
+    if (!note) {
+        // Still waiting for its window: built now, ahead of its turn.
+        const auto waiting = std::find_if(m_pending.begin(), m_pending.end(),
+                                          [&id](const NoteData& data) { return data.id == id; });
+        if (waiting == m_pending.end())
+            return; // removed meanwhile
+        const NoteData data = *waiting;
+        m_pending.erase(waiting);
+        note = addNote(data);
+    }
     if (!m_visible) {
         m_visible = true;
         showAll();

@@ -23,6 +23,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -45,6 +46,10 @@ public:
     static constexpr int saveDelayMs = 600;
     static constexpr int bringToFrontDelayMs = 100;
     static constexpr int autoCheckDelayMs = 5000;
+    // Notes are built in batches from the event loop: the first ones at once,
+    // then at most this many, or for at most this long, per turn.
+    static constexpr int loadBatchSize = 50;
+    static constexpr int loadBatchMs = 15;
     using Clock = std::function<QDateTime()>;
     // Quitting while the notes cannot be written.
     enum class QuitChoice
@@ -78,6 +83,10 @@ public:
     [[nodiscard]] int gridSize() const override;
     [[nodiscard]] bool magneticEdges() const override;
     [[nodiscard]] std::vector<NoteController*> noteList() const override;
+    // Notes in the list, built or still waiting for their window.
+    [[nodiscard]] std::size_t noteCount() const { return m_notes.size() + m_pending.size(); }
+    // Windows are still being made for notes read from the file.
+    [[nodiscard]] bool isLoading() const { return !m_pending.empty(); }
     [[nodiscard]] Speller* speller() const override { return m_speller; }
 
     // Creates, places, shows and focuses a new empty note.
@@ -226,6 +235,13 @@ private:
 
     void loadNotes();
     void replaceNotes(std::vector<NoteData> notes);
+    // Queues notes behind those waiting; the first batch is built at once.
+    void queueNotes(std::vector<NoteData> notes);
+    void buildPendingBatch();
+    NoteController* buildPending();
+    // Adds a note behind the waiting ones (built in its turn) or, when none
+    // waits, builds it and shows it with the others.
+    void appendNote(const NoteData& data);
     void tellUser(const QString& text);
     // The export dialog, then the export; false when cancelled or failed.
     [[nodiscard]] bool chooseAndExportAll();
@@ -248,6 +264,12 @@ private:
 
     Store m_store;
     std::vector<std::unique_ptr<NoteController>> m_notes;
+    // Records read but not yet built, in list order after m_notes. Saves,
+    // searches and commands count them as notes.
+    std::deque<NoteData> m_pending;
+    QTimer m_loadTimer;
+    // setGrid ran while notes were waiting: they settle on it when built.
+    bool m_snapPending = false;
     bool m_visible = true;
     QTimer m_saveTimer;
     QTimer m_retryTimer;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -60,6 +61,9 @@ private Q_SLOTS:
     void preferencesReachEveryNote();
     void arrangeFromTheTopLeft();
     void commandsFromASecondStart();
+    void manyNotesLoadInBatches();
+    void commandsWhileLoading_data();
+    void commandsWhileLoading();
 
 private:
     [[nodiscard]] std::unique_ptr<AppController> makeController();
@@ -68,6 +72,8 @@ private:
     void blockStoreFolder();
     void unblockStoreFolder();
     [[nodiscard]] std::vector<NoteData> storedNotes() const;
+    // count notes "note 0", "note 1"… written to the store.
+    [[nodiscard]] std::vector<NoteData> writeManyNotes(int count);
     [[nodiscard]] QString notesFile() const
     {
         return m_dir->filePath(QStringLiteral("local/Quillmote/notes.json"));
@@ -141,6 +147,25 @@ std::vector<NoteData> TestAppController::storedNotes() const
         return {};
     const auto file = storejson::decode(in.readAll());
     return file ? file->notes : std::vector<NoteData>{};
+}
+
+std::vector<NoteData> TestAppController::writeManyNotes(int count)
+{
+    StoreFile file;
+    for (int i = 0; i < count; ++i) {
+        NoteData data = record(QStringLiteral("note %1").arg(i), 20 + i % 40, 30 + i % 30);
+        data.id = QUuid::createUuid();
+        data.w = 240;
+        data.h = 220;
+        file.notes.push_back(data);
+    }
+    [&] {
+        QVERIFY(QDir().mkpath(QFileInfo(notesFile()).path()));
+        QFile out(notesFile());
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(*storejson::encode(file));
+    }();
+    return file.notes;
 }
 
 void TestAppController::launch_data()
@@ -550,6 +575,163 @@ void TestAppController::commandsFromASecondStart()
     QCOMPARE(app->noteList().size(), std::size_t(2));
     for (NoteController* note : app->noteList())
         QVERIFY(note->isCollapsed());
+}
+
+namespace {
+
+QStringList textsOf(const std::vector<NoteData>& notes)
+{
+    QStringList texts;
+    for (const NoteData& note : notes)
+        texts << note.text;
+    return texts;
+}
+
+} // namespace
+
+void TestAppController::manyNotesLoadInBatches()
+{
+    const int count = 3 * AppController::loadBatchSize + 7;
+    const std::vector<NoteData> written = writeManyNotes(count);
+    auto app = makeController();
+    app->launch();
+    // The first batch is there with the launch, the rest still to come.
+    QCOMPARE(int(app->noteList().size()), AppController::loadBatchSize);
+    QVERIFY(app->isLoading());
+    QCOMPARE(int(app->noteCount()), count);
+    QCOMPARE(app->menuState().noteCount, count);
+
+    // A save meanwhile writes every note, those without a window as read.
+    app->saveNow();
+    const std::vector<NoteData> saved = storedNotes();
+    QCOMPARE(textsOf(saved), textsOf(written));
+    for (std::size_t i = AppController::loadBatchSize; i < saved.size(); ++i)
+        QCOMPARE(saved[i], written[i]);
+
+    QTRY_VERIFY(!app->isLoading());
+    const std::vector<NoteController*> notes = app->noteList();
+    QCOMPARE(int(notes.size()), count);
+    for (int i = 0; i < count; ++i) {
+        QCOMPARE(notes[i]->data().id, written[i].id); // in the file's order
+        QVERIFY(notes[i]->window()->isVisible());
+    }
+}
+
+void TestAppController::commandsWhileLoading_data()
+{
+    QTest::addColumn<QString>("command");
+    for (const char* command :
+         {"hide", "collapse", "expand", "arrange", "grid", "quit", "reload", "find"})
+        QTest::newRow(command) << QString::fromLatin1(command);
+}
+
+// A command given while windows are still being made reaches the notes that
+// have none yet, in the file written meanwhile and in the windows made later.
+void TestAppController::commandsWhileLoading()
+{
+    QFETCH(QString, command);
+    const int count = 4 * AppController::loadBatchSize;
+    std::vector<NoteData> written = writeManyNotes(count);
+    if (command == u"expand") {
+        for (NoteData& data : written) {
+            data.collapsed = true;
+            data.expandedHeight = 180;
+            data.h = 30;
+        }
+        StoreFile file;
+        file.notes = written;
+        QFile out(notesFile());
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(*storejson::encode(file));
+    }
+    auto app = makeController();
+    QSignalSpy quitting(app.get(), &AppController::quitRequested);
+    app->launch();
+    QVERIFY(app->isLoading());
+
+    if (command == u"hide") {
+        app->execute(AppCommand::Hide);
+    } else if (command == u"collapse") {
+        app->execute(AppCommand::CollapseAll);
+    } else if (command == u"expand") {
+        app->execute(AppCommand::ExpandAll);
+    } else if (command == u"arrange") {
+        app->arrangeNotes(0);
+    } else if (command == u"grid") {
+        app->setMagneticEdges(false);
+        app->setGrid(50);
+    } else if (command == u"quit") {
+        app->handleMessage(QStringLiteral("quit"));
+        QCOMPARE(quitting.size(), 1);
+        // None dropped, none changed (built ones gain their rich text).
+        const std::vector<NoteData> saved = storedNotes();
+        QCOMPARE(int(saved.size()), count);
+        for (int i = 0; i < count; ++i) {
+            NoteData plain = saved[i];
+            plain.rtfd.reset();
+            QCOMPARE(plain, written[i]);
+        }
+        return;
+    } else if (command == u"reload") {
+        written = writeManyNotes(AppController::loadBatchSize + 3);
+        app->execute(AppCommand::Reload);
+    } else if (command == u"find") {
+        // The last note has no window yet; revealing it makes one.
+        app->revealMatch(written.back().id, 0, 4);
+        const auto notes = app->noteList();
+        QCOMPARE(notes.back()->data().id, written.back().id);
+        QVERIFY(notes.back()->window()->isVisible());
+        QCOMPARE(notes.back()->textView()->textCursor().selectedText(), u"note"_qs);
+    }
+    // What a save writes now, before the rest is built.
+    app->saveNow();
+    const std::vector<NoteData> savedEarly = storedNotes();
+    QCOMPARE(int(savedEarly.size()), int(written.size()));
+
+    QTRY_VERIFY(!app->isLoading());
+    const std::vector<NoteController*> notes = app->noteList();
+    QCOMPARE(int(notes.size()), int(written.size()));
+    QSet<QUuid> ids;
+    for (NoteController* note : notes)
+        ids.insert(note->data().id);
+    for (const NoteData& data : written)
+        QVERIFY(ids.contains(data.id));
+
+    if (command == u"hide") {
+        for (NoteController* note : notes)
+            QVERIFY(!note->window()->isVisible());
+    } else if (command == u"collapse" || command == u"expand") {
+        const bool collapsed = command == u"collapse";
+        for (NoteController* note : notes) {
+            QCOMPARE(note->isCollapsed(), collapsed);
+            QCOMPARE(note->frame().height(), collapsed ? 30.0 : 180.0);
+        }
+        for (const NoteData& data : savedEarly)
+            QCOMPARE(data.collapsed.value_or(false), collapsed);
+    } else if (command == u"arrange" || command == u"grid") {
+        // Every note took a place of its own (arranged) or a grid line.
+        QSet<QPair<int, int>> origins;
+        const QRectF screen = *AppController::mainVisibleFrame();
+        for (std::size_t i = 0; i < notes.size(); ++i) {
+            const QRectF f = notes[i]->frame();
+            const QRectF saved(savedEarly[i].x, savedEarly[i].y, savedEarly[i].w, savedEarly[i].h);
+            origins.insert({int(saved.x()), int(saved.y())});
+            // Columns past the screen's edge are brought back when their window is made.
+            if (command == u"arrange" && screen.intersects(saved))
+                QCOMPARE(f, saved);
+            else if (command == u"grid")
+                QCOMPARE(int(f.x()) % 50, 0);
+        }
+        if (command == u"arrange")
+            QCOMPARE(int(origins.size()), count);
+    } else if (command == u"reload") {
+        QCOMPARE(textsOf(savedEarly), textsOf(written));
+        for (NoteController* note : notes)
+            QVERIFY(note->window()->isVisible());
+    } else {
+        for (NoteController* note : notes)
+            QVERIFY(note->window()->isVisible());
+    }
 }
 
 QTEST_MAIN(TestAppController)
