@@ -47,6 +47,11 @@ constexpr auto snapDelay = 150ms;
 constexpr auto collapseDebounce = 400ms;
 constexpr int presentationMs = 150;
 
+// Word wrapping looks ahead to the end of an unbroken run for a break, for
+// every line it makes: a run much longer than this would take seconds to lay
+// out (18 s for 300,000 characters), so such a note wraps anywhere instead.
+constexpr qsizetype longestWordWrappedRun = 2000;
+
 bool s_animationsEnabled = true;
 NoteController::Clock s_clock = [] { return std::chrono::steady_clock::now(); };
 
@@ -73,6 +78,17 @@ QSize toLimit(const QSizeF& size)
         return static_cast<int>(std::clamp(finiteOr(v, 1), 1.0, double(QWIDGETSIZE_MAX)));
     };
     return {side(size.width()), side(size.height())};
+}
+
+bool hasLongUnbrokenRun(QStringView text)
+{
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > longestWordWrappedRun)
+            return true;
+    }
+    return false;
 }
 
 QColor black(double alpha)
@@ -370,10 +386,22 @@ void NoteController::loadContent()
     // of no size keeps the layout from running; showing the view sets the page.
     m_textView->document()->setPageSize(QSizeF(0, 0));
     fillDocument();
-    connect(m_textView->document(), &QTextDocument::contentsChange, this, [this] {
-        if (!isSpellMarking())
-            m_cacheValid = false;
-    });
+    connect(m_textView->document(), &QTextDocument::contentsChange, this,
+            [this](int from, int /*removed*/, int added) {
+                if (isSpellMarking())
+                    return;
+                m_cacheValid = false;
+                if (added > 0 && m_textView->wordWrapMode() != QTextOption::WrapAnywhere) {
+                    // The paragraphs the change touched, whole.
+                    QTextCursor range(m_textView->document());
+                    range.setPosition(from);
+                    range.movePosition(QTextCursor::StartOfBlock);
+                    range.setPosition(from + added, QTextCursor::KeepAnchor);
+                    range.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+                    if (hasLongUnbrokenRun(range.selectedText()))
+                        m_textView->setWordWrapMode(QTextOption::WrapAnywhere);
+                }
+            });
     connect(m_textView, &QTextEdit::textChanged, this, &NoteController::textDidChange);
 }
 
@@ -406,7 +434,12 @@ void NoteController::fillDocument()
         m_cachedRtfd = m_data.rtfd;
         m_cacheValid = true;
     }
-    updateWindowTitle(richtext::plainText(*document));
+    const QString plain = richtext::plainText(*document);
+    // Only the display changes: the text and its line breaks stay as they are.
+    m_textView->setWordWrapMode(hasLongUnbrokenRun(plain)
+                                    ? QTextOption::WrapAnywhere
+                                    : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    updateWindowTitle(plain);
 }
 
 void NoteController::replaceData(const NoteData& data)

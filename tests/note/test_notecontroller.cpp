@@ -247,6 +247,38 @@ private Q_SLOTS:
         QCOMPARE(note.data().colorIndex, 99);
     }
 
+    void longUnbrokenRunsWrapAnywhere_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed"); // pasted at the end afterwards
+        QTest::addColumn<bool>("anywhere");
+        const QString words = u"words with spaces "_qs.repeated(20000);
+        const QString run = QString(300000, u'x');
+        QTest::newRow("prose wraps at words") << words << u"more words"_qs << false;
+        QTest::newRow("a 300,000-character line") << run << QString() << true;
+        QTest::newRow("a long run among words") << words + run + words << QString() << true;
+        QTest::newRow("a long run pasted later") << words << QString(5000, u'y') << true;
+        QTest::newRow("short runs across many lines")
+            << u"abcdefghij\n"_qs.repeated(5000) << QString(100, u'z') << false;
+    }
+
+    // Lines without a break would take word wrapping seconds; wrapping anywhere
+    // changes only the display.
+    void longUnbrokenRunsWrapAnywhere()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        QFETCH(bool, anywhere);
+        NoteController note(record({100, 100, 240, 220}, stored), nullptr);
+        if (!typed.isEmpty()) {
+            QTextCursor end(note.textView()->document());
+            end.movePosition(QTextCursor::End);
+            end.insertText(typed);
+        }
+        QCOMPARE(note.textView()->wordWrapMode() == QTextOption::WrapAnywhere, anywhere);
+        QCOMPARE(note.snapshot().text, stored + typed);
+    }
+
     // The text is laid out once the window is shown, at the width of the view,
     // and the scroller appears for text longer than the note.
     void layoutWhenShown()
