@@ -1,0 +1,58 @@
+"""A huge line and thousands of notes: the program answers a second start at once
+while it lays out text or makes windows, and a quit meanwhile keeps every note."""
+
+import time
+import unittest
+
+from quillmote_e2e import Session, main
+
+
+def note(i, text):
+    return {"id": f"00000000-0000-4000-8000-{i:012d}", "text": text,
+            "x": 40 + 6 * (i % 50), "y": 200 + 5 * (i % 40), "w": 260, "h": 200,
+            "colorIndex": i % 6, "fontName": "System", "fontSize": 14}
+
+
+def kept(n):
+    return {k: n.get(k) for k in ("id", "text", "x", "y", "w", "h", "colorIndex")}
+
+
+class LargeStoreTest(unittest.TestCase):
+    def answers_show(self, s):
+        started = time.monotonic()
+        done = s.run("--show", timeout=30)
+        took = time.monotonic() - started
+        self.assertEqual(done.returncode, 0, done.stderr)
+        return took
+
+    def test_a_line_of_300000_characters_starts_answering(self):
+        with Session() as s:
+            notes = [note(0, "x" * 300_000), note(1, "a small note beside it")]
+            s.write_notes(notes)
+            s.start()
+            s.wait_until(lambda: s.windows(), 30, "a note window")
+            for _ in range(3):
+                self.assertLess(self.answers_show(s), 1.0)
+                time.sleep(0.5)
+            s.stop_app()
+            self.assertEqual(s.app.returncode, 0)
+            self.assertEqual([kept(n) for n in s.read_notes()], [kept(n) for n in notes])
+
+    def test_quit_while_windows_are_made_keeps_every_note(self):
+        with Session() as s:
+            notes = [note(i, f"note {i}\nsome words in it") for i in range(2000)]
+            s.write_notes(notes)
+            s.start()
+            s.wait_until(lambda: s.windows(), 30, "the first note windows")
+            shown = len(s.windows())
+            done = s.run("--quit", timeout=30)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            s.app.wait(10)
+            self.assertEqual(s.app.returncode, 0)
+            # Ended before every window was made.
+            self.assertLess(shown, 2000)
+            self.assertEqual([kept(n) for n in s.read_notes()], [kept(n) for n in notes])
+
+
+if __name__ == "__main__":
+    main()
