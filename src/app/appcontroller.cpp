@@ -408,7 +408,6 @@ void AppController::saveNowTimer()
 std::vector<NoteData> AppController::records() const
 {
     std::vector<NoteData> list;
-    list.reserve(m_notes.size());
     list.reserve(noteCount());
     for (const auto& note : m_notes)
         list.push_back(note->snapshot());
