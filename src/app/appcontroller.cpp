@@ -21,7 +21,6 @@
 #include "updateui.h"
 #include "welcome.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -37,15 +36,13 @@
 #include <algorithm>
 #include <limits>
 
-#include <sys/stat.h>
-
 namespace {
 
 // An external version that stays unreadable this long is set aside.
 constexpr int unreadableGraceMs = 10000;
 QByteArray hashOf(const QByteArray& bytes)
 {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    return SaveWriter::hashOf(bytes);
 }
 
 // The bytes of a regular file (never a FIFO or device, which could block), or
@@ -108,6 +105,8 @@ AppController::AppController(const Store& store, const QString& preferencesFile,
     m_retryTimer.setInterval(SaveMonitor::retryIntervalMs);
     connect(&m_retryTimer, &QTimer::timeout, this, &AppController::saveNowTimer);
     m_monotonic.start();
+    m_writer = new SaveWriter(m_store, this);
+    connect(m_writer, &SaveWriter::finished, this, &AppController::onSaveOutcome);
     m_quitQuestion = [](const QString& error) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Quillmote"),
                         tr("Your notes cannot be saved. Quit anyway?"));
@@ -418,29 +417,69 @@ std::vector<NoteData> AppController::records() const
 
 void AppController::saveNow()
 {
-    // A version written elsewhere since our last look is merged first, never
-    // overwritten.
-    if (pullExternalChanges() == Pull::Unreadable) {
-        // Kept as at launch: the store backs it up and refuses to replace it
-        // until a whole copy exists. An empty file (a sync client's
-        // placeholder) holds nothing to keep.
-        const std::optional<QByteArray> bytes = readRegular(m_store.fileURL());
-        if (bytes && !bytes->isEmpty())
-            (void)m_store.read();
+    startSave();
+    // Whoever asks for this relies on the file holding the notes on return: a
+    // save refused because the file changed is merged and written again.
+    while (m_writer->busy())
+        m_writer->flush();
+}
+
+void AppController::startSave()
+{
+    std::optional<FileStamp> expected;
+    // While a write of ours is in flight the file is ours: reading it now could
+    // take our own version for another computer's. The writer checks that the
+    // file is still the one it left, and what changed meanwhile is merged once
+    // the write is back.
+    if (!m_writer->busy()) {
+        // A version written elsewhere since our last look is merged first, never
+        // overwritten.
+        if (pullExternalChanges() == Pull::Unreadable) {
+            // Kept as at launch: the store backs it up and refuses to replace it
+            // until a whole copy exists. An empty file (a sync client's
+            // placeholder) holds nothing to keep.
+            const std::optional<QByteArray> bytes = readRegular(m_store.fileURL());
+            if (bytes && !bytes->isEmpty())
+                (void)m_store.read();
+        }
+        expected = stampOf(m_store.fileURL());
     }
     m_unreadableTimer.stop();
     m_saveTimer.stop();
-    std::vector<NoteData> list = records();
-    const std::optional<QByteArray> bytes = storejson::encode(StoreFile{1, list});
-    if (!bytes) {
-        onSaveFinished(m_store.save(list)); // says why it cannot be encoded
-        return;
+    SaveJob job;
+    job.notes = records();
+    job.expected = expected;
+    const QDate today = m_clock().toLocalTime().date();
+    if (m_lastBackupDay != today) {
+        m_lastBackupDay = today;
+        job.backupFolder = m_backupFolder;
+        job.backupDay = today;
     }
-    backupBeforeFirstSaveOfDay();
-    const SaveResult result = m_store.writeBytes(*bytes);
-    if (result.ok)
-        rememberWritten(*bytes, std::move(list));
-    onSaveFinished(result);
+    m_writer->submit(std::move(job));
+}
+
+void AppController::onSaveOutcome(const SaveOutcome& outcome)
+{
+    if (outcome.backupOwed)
+        m_lastBackupDay = QDate();
+    switch (outcome.state) {
+    case SaveOutcome::State::Conflict:
+        // Another computer's version came in during our write: merged, then ours
+        // is written again.
+        startSave();
+        return;
+    case SaveOutcome::State::Written:
+        rememberWritten(outcome.hash, outcome.stamp, outcome.notes);
+        onSaveFinished(outcome.result);
+        break;
+    case SaveOutcome::State::Failed:
+        onSaveFinished(outcome.result);
+        break;
+    }
+    if (m_syncAfterWrite && !m_writer->busy()) {
+        m_syncAfterWrite = false;
+        syncWithFile();
+    }
 }
 
 void AppController::onSaveFinished(const SaveResult& result)
@@ -468,24 +507,15 @@ void AppController::tellUser(const QString& text)
     box->raise();
 }
 
-void AppController::rememberWritten(const QByteArray& bytes, std::vector<NoteData> records)
+void AppController::rememberWritten(const QByteArray& hash, const FileStamp& stamp,
+                                    std::vector<NoteData> records)
 {
     // What we wrote is the common version of the next merge, and its bytes are
     // how we know our own write when the watcher reports it.
     m_base = std::move(records);
     m_baseAsSaved = true;
-    m_knownHash = hashOf(bytes);
-    m_knownStamp = stampOf(m_store.fileURL());
-}
-
-AppController::FileStamp AppController::stampOf(const QString& path)
-{
-    struct stat st
-    {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return {};
-    return {qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-            quint64(st.st_ino)};
+    m_knownHash = hash;
+    m_knownStamp = stamp;
 }
 
 AppController::Pull AppController::pullExternalChanges()
@@ -564,6 +594,10 @@ void AppController::applyMerge(const storemerge::Result& changes)
 
 void AppController::syncWithFile()
 {
+    if (m_writer->busy()) {
+        m_syncAfterWrite = true;
+        return;
+    }
     const Pull pulled = pullExternalChanges();
     mergeConflictCopies();
     // Written back only when ours differs from what the file holds now, so two
@@ -596,20 +630,6 @@ void AppController::mergeConflictCopies()
     saveNow();
     for (const QString& path : merged)
         (void)conflictcopies::moveToMerged(path);
-}
-
-void AppController::backupBeforeFirstSaveOfDay()
-{
-    const QDate today = m_clock().toLocalTime().date();
-    if (m_lastBackupDay == today)
-        return;
-    m_lastBackupDay = today;
-    const std::optional<QByteArray> bytes = readRegular(m_store.fileURL());
-    if (!bytes || bytes->isEmpty())
-        return;
-    // A failed backup (a full disk) never stops the save.
-    if (const std::optional<QString> error = backups::write(m_backupFolder, *bytes, today))
-        qWarning("Quillmote: no backup of the notes today: %s", qPrintable(*error));
 }
 
 std::variant<int, QString> AppController::restoreFrom(const QString& backupPath)

@@ -12,6 +12,7 @@
 #include "notehost.h"
 #include "preferences.h"
 #include "savemonitor.h"
+#include "savewriter.h"
 #include "store.h"
 #include "storemerge.h"
 
@@ -93,6 +94,7 @@ public:
     NoteController* newNote();
     // Adds a note made elsewhere (imports); not shown here.
     NoteController* addNote(const NoteData& data);
+    // Saves and returns once the file holds the notes (or the save failed).
     void saveNow();
     // Every write's outcome arrives here, whoever made the write: a failed
     // save is retried every few seconds, and the user is told once when it
@@ -199,7 +201,8 @@ public:
     [[nodiscard]] const Store& store() const { return m_store; }
     [[nodiscard]] Preferences& preferences() { return m_prefs; }
     [[nodiscard]] bool isVisible() const { return m_visible; }
-    [[nodiscard]] bool isSavePending() const { return m_saveTimer.isActive(); }
+    // A save is due, or being written.
+    [[nodiscard]] bool isSavePending() const { return m_saveTimer.isActive() || m_writer->busy(); }
     [[nodiscard]] bool isRetryPending() const { return m_retryTimer.isActive(); }
     [[nodiscard]] const SaveMonitor& saveMonitor() const { return m_saveMonitor; }
     // Tests answer the quit question themselves.
@@ -217,15 +220,6 @@ Q_SIGNALS:
     void userTold(const QString& text);
 
 private:
-    // What the file was when we last read or wrote it; a stat that differs
-    // makes us read it again, its bytes decide.
-    struct FileStamp
-    {
-        qint64 size = -1;
-        qint64 mtimeNs = 0;
-        quint64 inode = 0;
-        friend bool operator==(const FileStamp&, const FileStamp&) = default;
-    };
     enum class Pull
     {
         Unchanged,
@@ -246,16 +240,19 @@ private:
     // The export dialog, then the export; false when cancelled or failed.
     [[nodiscard]] bool chooseAndExportAll();
     void saveNowTimer();
+    // Hands the notes to the writer; returns at once.
+    void startSave();
+    void onSaveOutcome(const SaveOutcome& outcome);
     // After a write that succeeded: what the file holds now.
-    void rememberWritten(const QByteArray& bytes, std::vector<NoteData> records);
+    void rememberWritten(const QByteArray& hash, const FileStamp& stamp,
+                         std::vector<NoteData> records);
     [[nodiscard]] std::vector<NoteData> records() const;
     // Reads the file when it is not what we last read or wrote, and merges it.
     Pull pullExternalChanges();
     void applyMerge(const storemerge::Result& changes);
     void mergeConflictCopies();
     void setUnreadable();
-    void backupBeforeFirstSaveOfDay();
-    [[nodiscard]] static FileStamp stampOf(const QString& path);
+    [[nodiscard]] static FileStamp stampOf(const QString& path) { return FileStamp::of(path); }
     void detach(std::unique_ptr<NoteController> note);
     void keepNotesOnScreen();
     void watchScreens();
@@ -296,7 +293,14 @@ private:
     std::vector<NoteData> m_base;
     bool m_baseAsSaved = true;
     QByteArray m_knownHash;
+    // What the file was when we last read or wrote it; a stat that differs
+    // makes us read it again, its bytes decide.
     FileStamp m_knownStamp;
+    // A child of this object: encodes and writes off the UI thread.
+    SaveWriter* m_writer = nullptr;
+    // The file changed while a write of ours was in flight: looked at once it
+    // has come back.
+    bool m_syncAfterWrite = false;
     StoreWatcher* m_watcher = nullptr;
     int m_externalMerges = 0;
     // An unreadable external version is retried on the next change; one that

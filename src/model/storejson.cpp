@@ -849,4 +849,49 @@ std::optional<QByteArray> encode(const StoreFile& file)
     return out.take();
 }
 
+std::optional<QByteArray> encodeNote(const NoteData& note)
+{
+    qsizetype estimate = 400 + note.text.size() * 2 + note.fontName.size();
+    if (note.rtfd)
+        estimate += (note.rtfd->size() + 2) / 3 * 4;
+    Writer out(estimate);
+    out.indent(2);
+    out.raw("{\n");
+    if (!writeNote(out, note))
+        return std::nullopt;
+    out.raw("\n");
+    out.indent(2);
+    out.raw("}");
+    return out.take();
+}
+
+QByteArray assemble(qint64 version, const std::vector<QByteArray>& notes)
+{
+    qsizetype size = 64;
+    for (const QByteArray& note : notes)
+        size += note.size() + 2;
+    Writer out(size);
+    out.raw("{\n");
+    out.key(1, "notes", true);
+    if (notes.empty()) {
+        out.raw("[]");
+    } else {
+        out.raw("[\n");
+        bool first = true;
+        for (const QByteArray& note : notes) {
+            if (!first)
+                out.raw(",\n");
+            first = false;
+            out.raw(std::string_view(note.constData(), std::size_t(note.size())));
+        }
+        out.raw("\n");
+        out.indent(1);
+        out.raw("]");
+    }
+    out.key(1, "version", false);
+    out.integer(version);
+    out.raw("\n}\n");
+    return out.take();
+}
+
 } // namespace storejson

@@ -15,4 +15,10 @@ namespace storejson {
 // Absent when a value cannot be written (a non-finite number); nothing is written then.
 [[nodiscard]] std::optional<QByteArray> encode(const StoreFile& file);
 
+// encode() in two steps, so that a note that did not change is not encoded again:
+// one note's object as encode() writes it, indentation included...
+[[nodiscard]] std::optional<QByteArray> encodeNote(const NoteData& note);
+// ...and the file around such objects, byte for byte what encode() writes.
+[[nodiscard]] QByteArray assemble(qint64 version, const std::vector<QByteArray>& notes);
+
 } // namespace storejson

@@ -53,6 +53,7 @@ private Q_SLOTS:
     void welcomeText();
     void burstOfChangesWritesOnceAfterTheDelay();
     void removeAndQuitWriteAtOnce();
+    void quitWhileSavingWritesTheNewest();
     void newNotePlacementAndCopiedLooks();
     void reloadKeepsTyping();
     void saveFailureIsRetriedAndQuitAsks();
@@ -314,6 +315,32 @@ void TestAppController::removeAndQuitWriteAtOnce()
     QCOMPARE(saved.size(), 3);
     QCOMPARE(quitting.size(), 1);
     QCOMPARE(storedNotes().front().text, QStringLiteral("typed just now"));
+}
+
+// Saves after typing run off the UI thread; quitting while one is in flight
+// still leaves the last words on disk, and our own writes reported by the
+// watcher meanwhile are not taken for another computer's.
+void TestAppController::quitWhileSavingWritesTheNewest()
+{
+    writeStore(StoredFile::TwoNotes);
+    auto app = makeController();
+    app->launch();
+    QSignalSpy quitting(app.get(), &AppController::quitRequested);
+    QTextEdit* edit = app->noteList().front()->textView();
+    for (int round = 0; round < 4; ++round) {
+        edit->setPlainText(QStringLiteral("round %1").arg(round));
+        // The save delay runs out; the event loop starts the save and goes on.
+        QTest::qSleep(AppController::saveDelayMs + 60);
+        QCoreApplication::processEvents();
+    }
+    edit->setPlainText(QStringLiteral("typed last"));
+    app->quit();
+    QCOMPARE(quitting.size(), 1);
+    QVERIFY(!app->isSavePending());
+    QCOMPARE(storedNotes().front().text, QStringLiteral("typed last"));
+    QCOMPARE(storedNotes().back().text, QStringLiteral("second"));
+    QTest::qWait(500); // the watcher's report of the last write
+    QCOMPARE(app->externalMerges(), 0);
 }
 
 void TestAppController::newNotePlacementAndCopiedLooks()

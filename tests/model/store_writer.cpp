@@ -1,6 +1,8 @@
 // Test helper: saves two large note lists in turn into <folder>/Quillmote until
-// it is killed, printing "saved" after each save.
-#include "store.h"
+// it is killed, printing "saved" after each save. It goes through the writer
+// the program uses: each save is asked for while the one before is still being
+// delivered, and a second request follows at once, to be merged into it.
+#include "savewriter.h"
 #include "storefixtures.h"
 
 #include <QCoreApplication>
@@ -17,12 +19,23 @@ int main(int argc, char** argv)
     const Store store(StoreFolders{QString(), QString::fromLocal8Bit(argv[1]), QString()});
     const std::vector<NoteData> lists[] = {storefixtures::notes(300, 3, 1 << 20, 1),
                                            storefixtures::notes(500, 2, 1 << 20, 2)};
-    for (unsigned long i = 0;; ++i) {
-        if (const SaveResult result = store.save(lists[i % 2]); !result.ok) {
-            std::fprintf(stderr, "%s\n", qPrintable(result.error));
-            return 1;
+    SaveWriter writer(store);
+    unsigned long round = 0;
+    const auto next = [&](const std::optional<FileStamp>& expected) {
+        writer.submit(SaveJob{lists[round % 2], expected, QString(), QDate()});
+        writer.submit(SaveJob{lists[++round % 2], std::nullopt, QString(), QDate()});
+    };
+    QObject::connect(&writer, &SaveWriter::finished, &app, [&](const SaveOutcome& outcome) {
+        if (outcome.state != SaveOutcome::State::Written) {
+            std::fprintf(stderr, "%s\n", qPrintable(outcome.result.error));
+            QCoreApplication::exit(1);
+            return;
         }
         std::printf("saved\n");
         std::fflush(stdout);
-    }
+        if (!writer.busy())
+            next(outcome.stamp);
+    });
+    next(FileStamp::of(store.fileURL()));
+    return QCoreApplication::exec();
 }

@@ -1,0 +1,227 @@
+#include "savewriter.h"
+
+#include "backups.h"
+#include "safefile.h"
+#include "storejson.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+
+#include <cstring>
+
+#include <sys/stat.h>
+
+namespace {
+
+// Doubles by their bits: 0.0 and -0.0 are written differently.
+bool sameNumber(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool sameBytes(const std::optional<QByteArray>& a, const std::optional<QByteArray>& b)
+{
+    if (a.has_value() != b.has_value())
+        return false;
+    // A picture shared with the note's own copy is the same without reading
+    // megabytes: shared bytes cannot change while the cache holds them.
+    if (!a || (a->constData() == b->constData() && a->size() == b->size()))
+        return true;
+    return *a == *b;
+}
+
+// Whether the note's JSON would come out the same.
+bool sameRecord(const NoteData& a, const NoteData& b)
+{
+    return a.id == b.id && sameBytes(a.rtfd, b.rtfd) && a.text == b.text && sameNumber(a.x, b.x) &&
+           sameNumber(a.y, b.y) && sameNumber(a.w, b.w) && sameNumber(a.h, b.h) &&
+           a.colorIndex == b.colorIndex && a.fontName == b.fontName &&
+           sameNumber(a.fontSize, b.fontSize) && a.translucent == b.translucent &&
+           a.collapsed == b.collapsed &&
+           a.expandedHeight.has_value() == b.expandedHeight.has_value() &&
+           (!a.expandedHeight || sameNumber(*a.expandedHeight, *b.expandedHeight));
+}
+
+} // namespace
+
+FileStamp FileStamp::of(const QString& path)
+{
+    struct stat st
+    {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+            quint64(st.st_ino)};
+}
+
+SaveWriter::SaveWriter(const Store& store, QObject* parent)
+    : QObject(parent)
+    , m_store(store)
+{
+    m_thread = std::thread([this] { run(); });
+}
+
+SaveWriter::~SaveWriter()
+{
+    {
+        const std::scoped_lock lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+}
+
+QByteArray SaveWriter::hashOf(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+quint64 SaveWriter::submit(SaveJob job)
+{
+    {
+        const std::scoped_lock lock(m_mutex);
+        if (m_waiting) {
+            // The waiting save never runs: its day's backup is still owed.
+            if (job.backupFolder.isEmpty() && !m_waiting->job.backupFolder.isEmpty()) {
+                job.backupFolder = m_waiting->job.backupFolder;
+                job.backupDay = m_waiting->job.backupDay;
+            }
+            if (!job.expected)
+                job.expected = m_waiting->job.expected;
+        } else {
+            ++m_undelivered;
+        }
+        m_waiting = Queued{++m_serial, std::move(job)};
+    }
+    m_wake.notify_all();
+    return m_serial;
+}
+
+bool SaveWriter::busy() const
+{
+    const std::scoped_lock lock(m_mutex);
+    return m_waiting || m_running || m_undelivered > 0;
+}
+
+void SaveWriter::flush()
+{
+    {
+        std::unique_lock lock(m_mutex);
+        m_idle.wait(lock, [this] { return !m_waiting && !m_running; });
+    }
+    deliver();
+}
+
+void SaveWriter::deliver()
+{
+    for (;;) {
+        SaveOutcome outcome;
+        {
+            const std::scoped_lock lock(m_mutex);
+            if (m_done.empty())
+                return;
+            outcome = std::move(m_done.front());
+            m_done.pop_front();
+            --m_undelivered;
+        }
+        Q_EMIT finished(outcome);
+    }
+}
+
+void SaveWriter::run()
+{
+    for (;;) {
+        Queued queued;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_waiting || m_stopping; });
+            if (!m_waiting)
+                return; // stopping, and nothing left to write
+            queued = std::move(*m_waiting);
+            m_waiting.reset();
+            m_running = true;
+        }
+        SaveOutcome outcome = write(std::move(queued));
+        {
+            const std::scoped_lock lock(m_mutex);
+            m_running = false;
+            m_done.push_back(std::move(outcome));
+        }
+        m_idle.notify_all();
+        QMetaObject::invokeMethod(this, &SaveWriter::deliver, Qt::QueuedConnection);
+    }
+}
+
+SaveOutcome SaveWriter::write(Queued queued)
+{
+    SaveOutcome outcome;
+    outcome.serial = queued.serial;
+    SaveJob& job = queued.job;
+    const QString path = m_store.fileURL();
+
+    const std::optional<FileStamp> expected = job.expected ? job.expected : m_lastWritten;
+    if (expected && FileStamp::of(path) != *expected) {
+        // Another program wrote meanwhile: its version is merged before ours is
+        // written. The save waiting behind this one was made without seeing it.
+        outcome.state = SaveOutcome::State::Conflict;
+        outcome.backupOwed = !job.backupFolder.isEmpty();
+        // A stamp no file has: saves asked for before the owner has looked
+        // again are refused too.
+        m_lastWritten = FileStamp{-2, 0, 0};
+        const std::scoped_lock lock(m_mutex);
+        if (m_waiting) {
+            m_waiting.reset();
+            --m_undelivered;
+        }
+        return outcome;
+    }
+    m_lastWritten = expected;
+
+    const std::optional<QByteArray> bytes = encode(job.notes);
+    if (!bytes) {
+        outcome.result = m_store.save(job.notes); // says why it cannot be encoded
+        outcome.backupOwed = !job.backupFolder.isEmpty();
+        return outcome;
+    }
+    if (!job.backupFolder.isEmpty()) {
+        const std::optional<QByteArray> old =
+            safefile::readRegularFile(path, Store::maxFileBytes).bytes;
+        // A failed backup (a full disk) never stops the save.
+        if (old && !old->isEmpty()) {
+            if (const std::optional<QString> error =
+                    backups::write(job.backupFolder, *old, job.backupDay))
+                qWarning("Quillmote: no backup of the notes today: %s", qPrintable(*error));
+        }
+    }
+    outcome.result = m_store.writeBytes(*bytes);
+    if (!outcome.result.ok)
+        return outcome;
+    outcome.state = SaveOutcome::State::Written;
+    outcome.hash = hashOf(*bytes);
+    outcome.stamp = FileStamp::of(path);
+    outcome.notes = std::move(job.notes);
+    m_lastWritten = outcome.stamp;
+    return outcome;
+}
+
+std::optional<QByteArray> SaveWriter::encode(const std::vector<NoteData>& notes)
+{
+    std::vector<QByteArray> parts;
+    parts.reserve(notes.size());
+    QHash<QUuid, Encoded> next;
+    next.reserve(qsizetype(notes.size()));
+    for (const NoteData& note : notes) {
+        const auto known = m_encoded.constFind(note.id);
+        if (known != m_encoded.cend() && sameRecord(known->record, note)) {
+            parts.push_back(known->json);
+        } else {
+            std::optional<QByteArray> json = storejson::encodeNote(note);
+            if (!json)
+                return std::nullopt;
+            parts.push_back(std::move(*json));
+        }
+        next.insert(note.id, Encoded{note, parts.back()});
+    }
+    m_encoded = std::move(next);
+    return storejson::assemble(1, parts);
+}
