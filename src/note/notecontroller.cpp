@@ -1,5 +1,6 @@
 #include "notecontroller.h"
 
+#include "attachments.h"
 #include "coordinates.h"
 #include "fonts.h"
 #include "headerview.h"
@@ -411,6 +412,8 @@ void NoteController::fillDocument()
     const QFont font = Fonts::font(m_data.fontName, m_data.fontSize);
     // The widget's font is the document's default, used by runs without one.
     m_textView->setFont(font);
+    // Pictures are decoded at the size the window shows them.
+    attachments::setDevicePixelRatio(*document, m_window->devicePixelRatioF());
 
     bool loaded = false;
     if (m_data.rtfd)

@@ -85,15 +85,31 @@ QImage fileIcon(const QString& fileName)
     return image;
 }
 
+// Dynamic properties of the document: its screen's pixel ratio and the names
+// of the pictures decoded so far.
+constexpr char ratioProperty[] = "quillmoteDevicePixelRatio";
+constexpr char decodedProperty[] = "quillmoteDecodedPictures";
+
 // The picture as it is shown: decoded, turned upright per its metadata, never
-// written back anywhere. What no image plugin reads becomes the file icon.
-QImage displayImage(const Attachment& attachment)
+// written back anywhere. With a shown size (in pixels) it is decoded at that
+// size when smaller than the picture, so a large photo shown small is never held
+// whole. What no image plugin reads becomes the file icon.
+QImage displayImage(const Attachment& attachment, QSize shown = {})
 {
     QByteArray bytes = attachment.bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
+    if (!shown.isEmpty()) {
+        // The scaled size is of the picture as stored, before it is turned upright.
+        if (reader.transformation().testFlag(QImageIOHandler::TransformationRotate90))
+            shown.transpose();
+        const QSize natural = reader.size();
+        if (natural.isValid() && shown.width() < natural.width() &&
+            shown.height() < natural.height())
+            reader.setScaledSize(shown);
+    }
     QImage image = reader.read();
     return image.isNull() ? fileIcon(attachment.fileName) : image;
 }
@@ -133,6 +149,18 @@ struct ImageProvider
     QTextDocument* document = nullptr;
     QTextDocument::ResourceProvider next;
 
+    // The picture's shown size in pixels of the document's screen.
+    [[nodiscard]] QSize shownPixels(const QTextFormat& format) const
+    {
+        const QTextImageFormat image = format.toImageFormat();
+        const QVariant stored = document->property(ratioProperty);
+        const qreal ratio = stored.isValid() ? stored.toReal() : 1.0;
+        if (!image.hasProperty(QTextFormat::ImageWidth) ||
+            !image.hasProperty(QTextFormat::ImageHeight) || !(ratio > 0))
+            return {};
+        return QSizeF(image.width() * ratio, image.height() * ratio).toSize();
+    }
+
     QVariant operator()(const QUrl& url) const
     {
         if (url.scheme() == scheme()) {
@@ -142,8 +170,11 @@ struct ImageProvider
                 if (!format.isImageFormat() || format.toImageFormat().name() != name)
                     continue;
                 if (const auto attachment = attachmentOf(format)) {
-                    const QImage image = displayImage(*attachment);
+                    const QImage image = displayImage(*attachment, shownPixels(format));
                     document->addResource(QTextDocument::ImageResource, url, image);
+                    QStringList decoded = document->property(decodedProperty).toStringList();
+                    decoded.append(name);
+                    document->setProperty(decodedProperty, decoded);
                     return image;
                 }
             }
@@ -191,6 +222,16 @@ void insert(QTextCursor& cursor, const Attachment& attachment, QSizeF displaySiz
 void adopt(QTextDocument& document)
 {
     installImageProvider(document);
+}
+
+void setDevicePixelRatio(QTextDocument& document, qreal ratio)
+{
+    document.setProperty(ratioProperty, ratio);
+}
+
+bool isDecoded(const QTextDocument& document, const QTextImageFormat& format)
+{
+    return document.property(decodedProperty).toStringList().contains(format.name());
 }
 
 std::optional<Attachment> find(const QTextDocument& document, const QTextImageFormat& format)

@@ -47,6 +47,14 @@ void insert(QTextCursor& cursor, const Attachment& attachment, QSizeF displaySiz
 // (a fragment from another document) rather than through insert().
 void adopt(QTextDocument& document);
 
+// The pixels per point of the screen that shows the document (default 1): a
+// picture is decoded at its shown size times this, never larger than it is.
+void setDevicePixelRatio(QTextDocument& document, qreal ratio);
+
+// Whether the picture of this image format has been decoded for showing; asking
+// decodes nothing.
+[[nodiscard]] bool isDecoded(const QTextDocument& document, const QTextImageFormat& format);
+
 // The attachment behind an image format of the document, if it is one of ours.
 [[nodiscard]] std::optional<Attachment> find(const QTextDocument& document,
                                              const QTextImageFormat& format);

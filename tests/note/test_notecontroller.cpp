@@ -410,6 +410,57 @@ private Q_SLOTS:
         QCOMPARE(note.frame(), QRectF(150, 320, 260, 250));
     }
 
+    // A folded or hidden note decodes none of its pictures; shown unfolded, a
+    // picture is decoded at the size it is shown.
+    void picturesDecodeOnlyWhenShownUnfolded()
+    {
+        QImage large(900, 900, QImage::Format_RGB32);
+        large.fill(Qt::blue);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(large.save(&buffer, "PNG"));
+        QTextDocument source;
+        QTextCursor writer(&source);
+        writer.insertText(u"picture "_qs);
+        attachments::insert(writer, Attachment{u"large.png"_qs, png}, QSizeF(200, 150));
+        NoteData data = record({100, 100, 300, 30}, u"picture \ufffc"_qs);
+        data.rtfd = richtext::toFlatRtfd(source);
+        data.collapsed = true;
+        data.expandedHeight = 320;
+
+        NoteController note(data, nullptr);
+        const QTextDocument& document = *note.textView()->document();
+        QTextImageFormat picture;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                if (it.fragment().charFormat().isImageFormat())
+                    picture = it.fragment().charFormat().toImageFormat();
+            }
+        }
+        QVERIFY(picture.isValid());
+        // Hidden: made, saved, titled.
+        (void)note.snapshot();
+        (void)note.firstLine();
+        QVERIFY(!attachments::isDecoded(document, picture));
+        // Shown folded.
+        note.window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(note.window()));
+        QTest::qWait(50);
+        QVERIFY(!attachments::isDecoded(document, picture));
+
+        note.setCollapsed(false, false);
+        QTRY_VERIFY(attachments::isDecoded(document, picture));
+        const qreal ratio = note.window()->devicePixelRatioF();
+        const QImage shown =
+            document.resource(QTextDocument::ImageResource, QUrl(picture.name())).value<QImage>();
+        QCOMPARE(shown.size(), (QSizeF(200, 150) * ratio).toSize());
+        // What is saved keeps the picture as it was.
+        QTextDocument reopened;
+        QVERIFY(richtext::loadFlatRtfd(*note.snapshot().rtfd, reopened));
+        QCOMPARE(attachments::all(reopened).front().bytes, png);
+    }
+
     void snapshotWithPicture()
     {
         NoteController note(record({100, 100, 240, 220}, u"ab"_qs), nullptr);

@@ -192,6 +192,8 @@ private Q_SLOTS:
     void safeFileNames();
     void attachmentsKeepTheirBytes();
     void attachmentsShowPicturesOrAnIcon();
+    void picturesDecodeAtTheirShownSize_data();
+    void picturesDecodeAtTheirShownSize();
     void plainTextKeepsEveryCharacter();
     void decodesPlainTextFiles_data();
     void decodesPlainTextFiles();
@@ -281,6 +283,56 @@ void TestRichText::attachmentsShowPicturesOrAnIcon()
         QVERIFY(icon.pixelColor(icon.width() / 2, 40).alpha() > 0);
     }
     QCOMPARE(attachments::all(document)[2].bytes, pdfBytes);
+}
+
+void TestRichText::picturesDecodeAtTheirShownSize_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QSizeF>("shownPoints");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QSize>("decoded");
+    QTest::newRow("large PNG shown small")
+        << QSize(900, 900) << QByteArray("PNG") << QSizeF(200, 200) << 1.0 << QSize(200, 200);
+    QTest::newRow("on a screen of two pixels a point")
+        << QSize(900, 900) << QByteArray("PNG") << QSizeF(200, 200) << 2.0 << QSize(400, 400);
+    QTest::newRow("JPEG, not square")
+        << QSize(1200, 600) << QByteArray("JPEG") << QSizeF(300, 150) << 1.5 << QSize(450, 225);
+    QTest::newRow("never larger than it is")
+        << QSize(100, 80) << QByteArray("PNG") << QSizeF(300, 240) << 2.0 << QSize(100, 80);
+    QTest::newRow("shown at its own size")
+        << QSize(300, 200) << QByteArray("PNG") << QSizeF(300, 200) << 1.0 << QSize(300, 200);
+}
+
+// A picture is held at the size it is shown, not at the size it was taken; its
+// bytes stay as they were for saving and copying.
+void TestRichText::picturesDecodeAtTheirShownSize()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QByteArray, format);
+    QFETCH(QSizeF, shownPoints);
+    QFETCH(qreal, ratio);
+    QFETCH(QSize, decoded);
+
+    QImage noise(picture, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y) {
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb((x * 7 + y * 13) & 0xff, (x * y) & 0xff, (x ^ y) & 0xff));
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(noise.save(&buffer, format.constData()));
+
+    QTextDocument document;
+    attachments::setDevicePixelRatio(document, ratio);
+    QTextCursor cursor(&document);
+    attachments::insert(cursor, {QStringLiteral("picture"), bytes}, shownPoints);
+    const QTextImageFormat image = imageFormats(document).front();
+    QVERIFY(!attachments::isDecoded(document, image));
+    QCOMPARE(shown(document, image).size(), decoded);
+    QVERIFY(attachments::isDecoded(document, image));
+    QCOMPARE(attachments::all(document).front().bytes, bytes);
 }
 
 void TestRichText::plainTextKeepsEveryCharacter()
