@@ -45,9 +45,25 @@ const QString& utf8PreferredNameKey()
 class Reader
 {
 public:
-    explicit Reader(QByteArrayView data)
+    explicit Reader(QByteArrayView data, const QByteArray* owner = nullptr)
         : data_(data)
+        , owner_(owner)
     {}
+
+    // A file's bytes: a view into the owner's buffer when there is one, so a
+    // note's pictures are held once, not once more for the document.
+    [[nodiscard]] QByteArray take(QByteArrayView part) const
+    {
+        if (!owner_ || part.isEmpty())
+            return part.toByteArray();
+        QByteArray whole = *owner_;
+        QByteArray::DataPointer& shared = whole.data_ptr();
+        if (!shared.d_ptr()) // raw data: no allocation to share
+            return part.toByteArray();
+        shared.d_ptr()->ref();
+        return QByteArray(
+            QByteArray::DataPointer(shared.d_ptr(), const_cast<char*>(part.data()), part.size()));
+    }
 
     [[nodiscard]] qsizetype position() const { return pos_; }
     [[nodiscard]] qsizetype remaining() const { return data_.size() - pos_; }
@@ -72,6 +88,7 @@ public:
 
 private:
     QByteArrayView data_;
+    const QByteArray* owner_ = nullptr;
     qsizetype pos_ = 0;
 };
 
@@ -199,7 +216,7 @@ std::optional<Node> parseValue(Reader& reader, int depth)
     QByteArrayView contents;
     if (!reader.bytes(length, contents))
         return std::nullopt;
-    return file(contents.toByteArray());
+    return file(reader.take(contents));
 }
 
 // What a directory lists besides its own entries.
@@ -343,9 +360,10 @@ Node directory(std::vector<Entry> entries)
     return node;
 }
 
-std::optional<Node> parse(QByteArrayView data)
+namespace {
+
+std::optional<Node> parseRoot(Reader& reader)
 {
-    Reader reader(data);
     QByteArrayView head;
     quint32 version = 0;
     quint32 tag = 0;
@@ -356,6 +374,20 @@ std::optional<Node> parse(QByteArrayView data)
     if (!root || reader.remaining() != 0)
         return std::nullopt;
     return root;
+}
+
+} // namespace
+
+std::optional<Node> parse(QByteArrayView data)
+{
+    Reader reader(data);
+    return parseRoot(reader);
+}
+
+std::optional<Node> parseSharing(const QByteArray& data)
+{
+    Reader reader(data, &data);
+    return parseRoot(reader);
 }
 
 QByteArray serialize(const Node& root, quint32 modificationTime)

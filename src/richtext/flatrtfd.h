@@ -49,6 +49,9 @@ inline constexpr int maxDepth = 32;
 // when the bytes are not one: wrong magic or version, truncated, sizes that do not
 // add up, duplicate names or nesting deeper than maxDepth.
 [[nodiscard]] std::optional<Node> parse(QByteArrayView data);
+// The same, with the files' contents sharing data's buffer instead of copies:
+// they keep all of it alive, which costs nothing while data is kept anyway.
+[[nodiscard]] std::optional<Node> parseSharing(const QByteArray& data);
 
 // The flat form of a directory tree; every non-empty directory gets its "." listing
 // with modificationTime (Unix seconds) on each entry. Files use the plain layout.

@@ -69,7 +69,8 @@ std::optional<QByteArray> toFlatRtfd(const QTextDocument& document)
 
 bool loadFlatRtfd(const QByteArray& flat, QTextDocument& document)
 {
-    const std::optional<flatrtfd::Node> root = flatrtfd::parse(flat);
+    // The pictures share the flat bytes, which the note keeps anyway.
+    const std::optional<flatrtfd::Node> root = flatrtfd::parseSharing(flat);
     if (!root)
         return false;
     const flatrtfd::Node* text = flatrtfd::find(*root, textFileName());

@@ -119,6 +119,7 @@ private Q_SLOTS:
     void writesTheDocumentedLayout();
     void roundTripsTrees();
     void readsPageAlignedFiles();
+    void sharedContentsStayWhateverHappensToTheSource();
     void refusesFaultyInput_data();
     void refusesFaultyInput();
     void refusesEveryTruncation();
@@ -154,6 +155,8 @@ void TestFlatRtfd::readsMacSamples()
     QFETCH(Node, expected);
     const std::optional<Node> tree = flatrtfd::parse(fixture(file));
     QVERIFY(tree);
+    const std::optional<Node> shared = flatrtfd::parseSharing(fixture(file));
+    QVERIFY(shared && *shared == *tree);
     QCOMPARE(tree->kind, Kind::Directory);
     QCOMPARE(tree->preferredName, expected.preferredName);
     QCOMPARE(describe(sorted(*tree)), describe(sorted(expected)));
@@ -224,6 +227,37 @@ void TestFlatRtfd::readsPageAlignedFiles()
     }
 }
 
+// Files read with parseSharing point into the flat bytes instead of copying
+// them (a note's pictures are held once); they stay as read when the flat
+// bytes change or go, and a change to them leaves the flat bytes alone.
+void TestFlatRtfd::sharedContentsStayWhateverHappensToTheSource()
+{
+    QByteArray picture(64 * 1024, Qt::Uninitialized);
+    for (int i = 0; i < picture.size(); ++i)
+        picture[i] = char(i * 31 + i / 512);
+    QByteArray flat =
+        flatrtfd::serialize(flatrtfd::directory({{"TXT.rtf", flatrtfd::file("{\\rtf1 x}")},
+                                                 {"big.png", flatrtfd::file(picture)}}),
+                            0);
+    const QByteArray original = QByteArray(flat.constData(), flat.size());
+    std::optional<Node> tree = flatrtfd::parseSharing(flat);
+    QVERIFY(tree);
+    QByteArray shared = flatrtfd::find(*tree, u"big.png")->contents;
+    QCOMPARE(shared, picture);
+    QVERIFY(shared.constData() > flat.constData() &&
+            shared.constData() + shared.size() <= flat.constData() + flat.size());
+
+    QByteArray edited = shared;
+    edited[0] = char(edited[0] ^ 1);
+    QCOMPARE(flat, original);
+    flat[flat.size() - 1] = 'x';
+    flat.append("more");
+    tree.reset();
+    flat.clear();
+    QCOMPARE(shared, picture);
+    QVERIFY(edited != picture);
+}
+
 void TestFlatRtfd::refusesFaultyInput_data()
 {
     QTest::addColumn<QByteArray>("data");
@@ -282,6 +316,7 @@ void TestFlatRtfd::refusesFaultyInput()
 {
     QFETCH(QByteArray, data);
     QVERIFY(!flatrtfd::parse(data));
+    QVERIFY(!flatrtfd::parseSharing(data));
 }
 
 void TestFlatRtfd::refusesEveryTruncation()
