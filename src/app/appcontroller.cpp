@@ -401,7 +401,8 @@ void AppController::noteChanged()
 
 void AppController::saveNowTimer()
 {
-    saveNow();
+    // Typing goes on while the save is written.
+    startSave();
 }
 
 std::vector<NoteData> AppController::records() const
