@@ -1,0 +1,268 @@
+// The real program with a large store under its own Xvfb: 40 notes, each with
+// one 900 × 900 picture of random noise (a notes.json of about 130 MB). Prints
+// the time until every window is mapped, the memory (PSS) then, and the longest
+// wait of the UI thread between a keystroke and the end of the save it causes,
+// seen from outside as the round trip of a "show" command sent again and again.
+// Then 200 small notes against a bare Qt program opening 200 frameless text
+// windows, and the ratio of the two start-ups.
+#include "attachments.h"
+#include "notesfixture.h"
+#include "richtext.h"
+#include "storejson.h"
+#include "x11session.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <cstdio>
+
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int pictureNotes = 40;
+constexpr int smallNotes = 200;
+
+StoreFile pictureStore()
+{
+    QRandomGenerator random(42);
+    StoreFile file;
+    for (int i = 0; i < pictureNotes; ++i) {
+        QImage noise(900, 900, QImage::Format_RGB32);
+        for (int y = 0; y < noise.height(); ++y) {
+            auto* line = reinterpret_cast<quint32*>(noise.scanLine(y));
+            random.fillRange(line, noise.width());
+        }
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        noise.save(&buffer, "PNG");
+
+        QTextDocument document;
+        QTextCursor cursor(&document);
+        cursor.insertText(QStringLiteral("Picture %1\n").arg(i));
+        attachments::insert(cursor, Attachment{QStringLiteral("noise-%1.png").arg(i), png},
+                            QSizeF(200, 200));
+        NoteData note;
+        note.text = richtext::plainText(document);
+        note.rtfd = richtext::toFlatRtfd(document);
+        note.x = 20 + (i % 8) * 170;
+        note.y = 60 + (i / 8) * 160;
+        note.w = 240;
+        note.h = 260;
+        note.colorIndex = i % 7;
+        file.notes.push_back(note);
+    }
+    return file;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+qint64 mtimeNs(const QString& path)
+{
+    struct stat st
+    {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+void stop(QProcess& program)
+{
+    program.terminate();
+    if (!program.waitForFinished(20000)) {
+        program.kill();
+        program.waitForFinished();
+    }
+}
+
+// Start-up time of a program until count windows are mapped, on a new X server.
+std::optional<qint64> startUp(const QString& binary, const QStringList& arguments,
+                              const QByteArray& notes, int count)
+{
+    X11Session session;
+    if (!session.start() || !writeFile(session.notesFile(), notes))
+        return std::nullopt;
+    QProcess program;
+    program.setProcessEnvironment(session.env());
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer clock;
+    clock.start();
+    program.start(binary, arguments);
+    if (!program.waitForStarted(5000))
+        return std::nullopt;
+    const std::optional<qint64> mapped = session.waitMapped(program, count, clock);
+    stop(program);
+    return mapped;
+}
+
+int pictures(const QString& binary)
+{
+    const QByteArray notes = *storejson::encode(pictureStore());
+    X11Session session;
+    if (!session.start() || !writeFile(session.notesFile(), notes)) {
+        std::fprintf(stderr, "cannot set up the X server and the store\n");
+        return 1;
+    }
+    std::printf("%d notes with a 900 x 900 noise picture each: notes.json %.1f MB\n", pictureNotes,
+                double(notes.size()) / 1e6);
+
+    QProcess program;
+    program.setProcessEnvironment(session.env());
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer clock;
+    clock.start();
+    program.start(binary, {});
+    if (!program.waitForStarted(5000))
+        return 1;
+    const std::optional<qint64> mapped = session.waitMapped(program, pictureNotes, clock);
+    if (!mapped) {
+        std::fprintf(stderr, "the windows were not all mapped\n");
+        return 1;
+    }
+    const qint64 pid = program.processId();
+    std::printf("start-up: all windows mapped after %lld ms (target < 1500 ms)\n",
+                static_cast<long long>(*mapped));
+    if (const auto pss = X11Session::pssMiB(pid))
+        std::printf("PSS then: %.1f MiB (target < 200 MiB)\n", *pss);
+    QThread::msleep(2000);
+    if (const auto pss = X11Session::pssMiB(pid))
+        std::printf("PSS 2 s later, every picture painted: %.1f MiB\n", *pss);
+
+    const QString socket = session.instanceSocket();
+    if (socket.isEmpty()) {
+        std::fprintf(stderr, "no instance socket\n");
+        stop(program);
+        return 1;
+    }
+    std::vector<double> idle;
+    for (int i = 0; i < 30; ++i) {
+        if (const auto ms = roundTripMs(socket, "show\n"))
+            idle.push_back(*ms);
+        QThread::msleep(10);
+    }
+
+    // Into the first note: a click, then a keystroke, each time.
+    const QList<QByteArray> windows = session.visibleWindows(pid);
+    const QByteArray geometry =
+        session.xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
+                         QString::fromLatin1(windows.front())});
+    int x = 0, y = 0;
+    for (const QByteArray& line : geometry.split('\n')) {
+        if (line.startsWith("X="))
+            x = line.mid(2).toInt();
+        else if (line.startsWith("Y="))
+            y = line.mid(2).toInt();
+    }
+    (void)session.xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                           QString::number(x + 120), QString::number(y + 50)});
+
+    // A keystroke, then a command again and again over the instance socket until
+    // the save it causes has reached the file: "show" as a second start sends it
+    // (it raises every window), or a word the program ignores (the bare wait).
+    bool saved = true;
+    const auto keystroke = [&](const char* what, const QByteArray& word) {
+        // "show" gives the focus to the last note: the click brings it back.
+        (void)session.xdotool({QStringLiteral("click"), QStringLiteral("1")});
+        QThread::msleep(300);
+        const qint64 before = mtimeNs(session.notesFile());
+        QElapsedTimer sinceKey;
+        (void)session.xdotool({QStringLiteral("type"), QStringLiteral("x")});
+        sinceKey.start();
+        std::vector<double> during;
+        qint64 savedAfter = -1;
+        while (sinceKey.elapsed() < 30000) {
+            if (const auto ms = roundTripMs(socket, word))
+                during.push_back(*ms);
+            if (savedAfter < 0 && mtimeNs(session.notesFile()) != before)
+                savedAfter = sinceKey.elapsed();
+            // A little past the rename: the outcome is taken in on the UI thread.
+            if (savedAfter >= 0 && sinceKey.elapsed() > savedAfter + 500)
+                break;
+            QThread::msleep(5);
+        }
+        if (savedAfter < 0) {
+            std::printf("%s: the keystroke was not saved within 30 s\n", what);
+            saved = false;
+            return;
+        }
+        std::printf("%s: saved %lld ms after the key (600 ms of it the save delay); longest "
+                    "\"%s\" round trip %.1f ms over %zu probes (target < 16 ms)\n",
+                    what, static_cast<long long>(savedAfter), word.trimmed().constData(),
+                    *std::max_element(during.begin(), during.end()), during.size());
+    };
+    std::printf("UI-thread stall from a keystroke to the end of its save; idle \"show\" round "
+                "trip median %.1f ms\n",
+                median(idle));
+    keystroke("first save (every note encoded)", "show\n");
+    keystroke("next save", "show\n");
+    keystroke("next save", "ping\n");
+    QThread::msleep(3000);
+    if (const auto pss = X11Session::pssMiB(pid))
+        std::printf("PSS after the saves: %.1f MiB\n", *pss);
+    stop(program);
+    return saved ? 0 : 1;
+}
+
+int smallNotesAgainstBareQt(const QString& binary, const QString& bare)
+{
+    const QByteArray notes = *storejson::encode(benchNotes(smallNotes));
+    std::vector<double> ours;
+    std::vector<double> plain;
+    for (int round = 0; round < 3; ++round) {
+        const auto a = startUp(binary, {}, notes, smallNotes);
+        const auto b = startUp(bare, {QString::number(smallNotes)}, notes, smallNotes);
+        if (!a || !b) {
+            std::fprintf(stderr, "a start-up of %d windows did not finish\n", smallNotes);
+            return 1;
+        }
+        ours.push_back(double(*a));
+        plain.push_back(double(*b));
+    }
+    const double ratio = median(ours) / median(plain);
+    std::printf("%d small notes: Quillmote %.0f ms, bare Qt with %d frameless text windows "
+                "%.0f ms (medians of 3): ratio %.2f (target <= 1.2)\n",
+                smallNotes, median(ours), smallNotes, median(plain), ratio);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // figures show as they come
+    qputenv("QT_QPA_PLATFORM", "offscreen");  // for making the store; the programs get xcb
+    QGuiApplication application(argc, argv);
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+        std::fprintf(stderr, "bench_pictures needs Xvfb and xdotool (scripts/setup.sh --test)\n");
+        return 1;
+    }
+    // Another build of the program can be compared through QUILLMOTE_BENCH_BIN.
+    const QString other = qEnvironmentVariable("QUILLMOTE_BENCH_BIN");
+    const QString binary = other.isEmpty() ? QStringLiteral(QUILLMOTE_BIN) : other;
+    const QString bare = QStringLiteral(BARE_WINDOWS_BIN);
+    const QStringList parts = application.arguments().mid(1);
+    int failed = 0;
+    if (parts.isEmpty() || parts.contains(QStringLiteral("pictures")))
+        failed |= pictures(binary);
+    if (parts.isEmpty() || parts.contains(QStringLiteral("small")))
+        failed |= smallNotesAgainstBareQt(binary, bare);
+    return failed;
+}
