@@ -137,8 +137,10 @@ int pictures(const QString& binary)
         return 1;
     }
     const qint64 pid = program.processId();
-    std::printf("start-up: all windows mapped after %lld ms (target < 1500 ms)\n",
-                static_cast<long long>(*mapped));
+    const std::optional<double> cpu = X11Session::cpuMs(pid);
+    std::printf("start-up: all windows mapped after %lld ms (target < 1500 ms); CPU time of the "
+                "program until then %.0f ms\n",
+                static_cast<long long>(*mapped), cpu.value_or(-1));
     if (const auto pss = X11Session::pssMiB(pid))
         std::printf("PSS then: %.1f MiB (target < 200 MiB)\n", *pss);
     QThread::msleep(2000);

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 class X11Session
 {
@@ -133,6 +134,21 @@ public:
                 return line.mid(4).trimmed().split(' ').first().toDouble() / 1024.0;
         }
         return std::nullopt;
+    }
+
+    // User and system CPU time the process has used so far: less sensitive than
+    // wall-clock figures to other work on the machine.
+    static std::optional<double> cpuMs(qint64 pid)
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 13)
+            return std::nullopt;
+        const double ticks = fields.at(11).toDouble() + fields.at(12).toDouble();
+        return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
     }
 
 private:

@@ -178,11 +178,15 @@ ReadResult readRegularFile(const QString& path, qint64 maxBytes)
         result.error = failure(path, tr("it is too large to be a notes file"));
         return result;
     }
-    QByteArray bytes;
-    bytes.reserve(qsizetype(info.st_size));
-    char buffer[65536];
+    // Read straight into the result, not through a buffer: a store of pictures
+    // is a hundred megabytes. One byte more than the size finds the end, or a
+    // file that grew meanwhile, without moving what was read.
+    QByteArray bytes(qsizetype(info.st_size) + 1, Qt::Uninitialized);
+    qsizetype size = 0;
     for (;;) {
-        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+        if (size == bytes.size())
+            bytes.resize(bytes.size() + 65536);
+        const ssize_t got = ::read(fd.get(), bytes.data() + size, std::size_t(bytes.size() - size));
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -191,12 +195,13 @@ ReadResult readRegularFile(const QString& path, qint64 maxBytes)
         }
         if (got == 0)
             break;
-        if (bytes.size() + got > maxBytes) {
+        size += qsizetype(got);
+        if (size > maxBytes) {
             result.error = failure(path, tr("it is too large to be a notes file"));
             return result;
         }
-        bytes.append(buffer, qsizetype(got));
     }
+    bytes.truncate(size);
     result.bytes = std::move(bytes);
     return result;
 }
