@@ -78,6 +78,7 @@ QByteArray SaveWriter::hashOf(const QByteArray& bytes)
 
 quint64 SaveWriter::submit(SaveJob job)
 {
+    quint64 serial = 0;
     {
         const std::scoped_lock lock(m_mutex);
         if (m_waiting) {
@@ -91,10 +92,11 @@ quint64 SaveWriter::submit(SaveJob job)
         } else {
             ++m_undelivered;
         }
-        m_waiting = Queued{++m_serial, std::move(job)};
+        serial = ++m_serial;
+        m_waiting = Queued{serial, std::move(job)};
     }
     m_wake.notify_all();
-    return m_serial;
+    return serial;
 }
 
 bool SaveWriter::busy() const
