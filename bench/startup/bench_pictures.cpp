@@ -137,14 +137,14 @@ int pictures(const QString& binary)
         return 1;
     }
     const qint64 pid = program.processId();
-    const std::optional<double> cpu = X11Session::cpuMs(pid);
+    const std::optional<double> cpu = benchprocess::cpuMs(pid);
     std::printf("start-up: all windows mapped after %lld ms (target < 1500 ms); CPU time of the "
                 "program until then %.0f ms\n",
                 static_cast<long long>(*mapped), cpu.value_or(-1));
-    if (const auto pss = X11Session::pssMiB(pid))
+    if (const auto pss = benchprocess::pssMiB(pid))
         std::printf("PSS then: %.1f MiB (target < 200 MiB)\n", *pss);
     QThread::msleep(2000);
-    if (const auto pss = X11Session::pssMiB(pid))
+    if (const auto pss = benchprocess::pssMiB(pid))
         std::printf("PSS 2 s later, every picture painted: %.1f MiB\n", *pss);
 
     const QString socket = session.instanceSocket();
@@ -216,7 +216,7 @@ int pictures(const QString& binary)
     keystroke("next save", "show\n");
     keystroke("next save", "ping\n");
     QThread::msleep(3000);
-    if (const auto pss = X11Session::pssMiB(pid))
+    if (const auto pss = benchprocess::pssMiB(pid))
         std::printf("PSS after the saves: %.1f MiB\n", *pss);
     stop(program);
     return saved ? 0 : 1;

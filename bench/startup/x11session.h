@@ -3,6 +3,8 @@
 // program from outside (mapped windows, memory, the instance socket).
 #pragma once
 
+#include "benchprocess.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -15,7 +17,6 @@
 #include <optional>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 class X11Session
 {
@@ -44,31 +45,10 @@ public:
 
     bool start()
     {
-        for (int display = 91; display < 120; ++display) {
-            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)))
-                continue;
-            const QString name = QStringLiteral(":%1").arg(display);
-            m_xvfb.start(QStringLiteral("Xvfb"),
-                         {name, QStringLiteral("-screen"), QStringLiteral("0"),
-                          QStringLiteral("1440x900x24"), QStringLiteral("-nolisten"),
-                          QStringLiteral("tcp")});
-            if (!m_xvfb.waitForStarted(5000))
-                return false;
-            QElapsedTimer wait;
-            wait.start();
-            while (wait.elapsed() < 10000) {
-                if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display))) {
-                    m_env = environment(name);
-                    return true;
-                }
-                if (m_xvfb.state() != QProcess::Running)
-                    break;
-                QThread::msleep(20);
-            }
-            m_xvfb.kill();
-            m_xvfb.waitForFinished();
-        }
-        return false;
+        const std::optional<QString> display = benchprocess::startXvfb(m_xvfb);
+        if (display)
+            m_env = environment(*display);
+        return display.has_value();
     }
 
     [[nodiscard]] const QProcessEnvironment& env() const { return m_env; }
@@ -122,33 +102,6 @@ public:
                 return path;
         }
         return {};
-    }
-
-    static std::optional<double> pssMiB(qint64 pid)
-    {
-        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-        if (!rollup.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        for (const QByteArray& line : rollup.readAll().split('\n')) {
-            if (line.startsWith("Pss:"))
-                return line.mid(4).trimmed().split(' ').first().toDouble() / 1024.0;
-        }
-        return std::nullopt;
-    }
-
-    // User and system CPU time the process has used so far: less sensitive than
-    // wall-clock figures to other work on the machine.
-    static std::optional<double> cpuMs(qint64 pid)
-    {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() < 13)
-            return std::nullopt;
-        const double ticks = fields.at(11).toDouble() + fields.at(12).toDouble();
-        return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
     }
 
 private:
