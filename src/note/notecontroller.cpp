@@ -437,7 +437,7 @@ void NoteController::fillDocument()
         m_cachedRtfd = m_data.rtfd;
         m_cacheValid = true;
     }
-    const QString plain = richtext::plainText(*document);
+    const QString plain = loaded ? m_cachedText : richtext::plainText(*document);
     // Only the display changes: the text and its line breaks stay as they are.
     m_textView->setWordWrapMode(hasLongUnbrokenRun(plain)
                                     ? QTextOption::WrapAnywhere
