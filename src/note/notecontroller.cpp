@@ -414,6 +414,9 @@ void NoteController::fillDocument()
     m_textView->setFont(font);
     // Pictures are decoded at the size the window shows them.
     attachments::setDevicePixelRatio(*document, m_window->devicePixelRatioF());
+    // A shown note lays the new text out at once: bounded first if it may be tall.
+    static_cast<NoteTextEdit*>(m_textView)
+        ->keepLayoutBounded(m_data.rtfd ? m_data.rtfd->size() : m_data.text.size());
 
     bool loaded = false;
     if (m_data.rtfd)

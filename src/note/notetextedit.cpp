@@ -26,6 +26,8 @@
 #include <QTextImageFormat>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 // Local files that hold a picture Qt can read.
@@ -98,6 +100,39 @@ NoteTextEdit::NoteTextEdit(QWidget* parent)
     // document, 2 more at the sides from the viewport.
     document()->setDocumentMargin(6);
     setViewportMargins(2, 0, 2, 0);
+    // Typing grows a note slowly: looking once the edit is done is soon enough.
+    connect(document(), &QTextDocument::contentsChange, this, [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { keepLayoutBounded(); }, Qt::QueuedConnection);
+    });
+}
+
+void NoteTextEdit::keepLayoutBounded(qsizetype incoming)
+{
+    QTextDocument* doc = document();
+    const QSizeF page = doc->pageSize();
+    if (page.width() <= 0)
+        return; // not laid out before the view has a width
+    // Every character on a line of its own, and lines of at least 100 pixels
+    // (text in larger runs than the note's font): a generous upper bound.
+    const qint64 lineHeight = std::max(fontMetrics().lineSpacing(), 100);
+    const bool mayBeTall =
+        (qint64(doc->characterCount()) + incoming) * lineHeight > qint64(boundedPageHeight);
+    // Once bounded, for good: an undo can bring the text back in one step.
+    if (mayBeTall && page.height() != boundedPageHeight)
+        doc->setPageSize(QSizeF(page.width(), boundedPageHeight));
+}
+
+void NoteTextEdit::resizeEvent(QResizeEvent* event)
+{
+    const bool bounded = document()->pageSize().height() == boundedPageHeight;
+    // Qt sets the page to the new width and an unbounded height.
+    QTextEdit::resizeEvent(event);
+    const QSizeF page = document()->pageSize();
+    if (bounded && page.height() != boundedPageHeight)
+        document()->setPageSize(QSizeF(page.width(), boundedPageHeight));
+    else
+        keepLayoutBounded();
 }
 
 bool NoteTextEdit::focusNextPrevChild(bool next)
@@ -220,6 +255,8 @@ void NoteTextEdit::insertFromMimeData(const QMimeData* source)
 {
     // Richest first: our own flat RTFD, then RTF from other programs. Data that
     // cannot be read falls through to the next form.
+    // Before the text arrives: laid out at once, it may be too tall for Qt.
+    keepLayoutBounded(std::max(source->text().size(), source->html().size()));
     const QString rtfd = QString::fromLatin1(rtfdMimeType);
     if (source->hasFormat(rtfd)) {
         QTextDocument incoming;
@@ -271,6 +308,7 @@ void NoteTextEdit::insertFromMimeData(const QMimeData* source)
 void NoteTextEdit::insertDocument(const QTextDocument& incoming)
 {
     const std::vector<std::pair<int, QTextImageFormat>> pictures = attachmentPositions(incoming);
+    keepLayoutBounded(incoming.characterCount());
     QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
     cursor.removeSelectedText();

@@ -28,6 +28,12 @@ public:
     // up to five suggestions, "Add to Dictionary" and "Ignore Spelling", then
     // the usual edit items. The caller owns it.
     [[nodiscard]] QMenu* createContextMenu(QPoint pos);
+    // Qt's text layout cannot place a line lower than its fixed-point limit of
+    // about 8.4 million pixels: past it, it loops for good. A note that may grow
+    // that tall (incoming: characters about to be added) is laid out in pages
+    // lower than the limit, where Qt starts a new page instead.
+    void keepLayoutBounded(qsizetype incoming = 0);
+    static constexpr qreal boundedPageHeight = 4'000'000;
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -40,6 +46,7 @@ protected:
     [[nodiscard]] QMimeData* createMimeDataFromSelection() const override;
     [[nodiscard]] bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Inserts a whole document at the cursor, in place of the selection.

@@ -9,6 +9,7 @@
 #include "richtext.h"
 #include "rtf.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
@@ -277,6 +278,38 @@ private Q_SLOTS:
         }
         QCOMPARE(note.textView()->wordWrapMode() == QTextOption::WrapAnywhere, anywhere);
         QCOMPARE(note.snapshot().text, stored + typed);
+    }
+
+    void tallTextLaysOutToItsEnd_data()
+    {
+        QTest::addColumn<bool>("pasted");
+        QTest::newRow("stored") << false;
+        QTest::newRow("pasted into the shown note") << true;
+    }
+
+    // Lines at 1000 points, thousands of them: lower than the 8.4 million pixels
+    // where Qt's layout used to loop for good.
+    void tallTextLaysOutToItsEnd()
+    {
+        QFETCH(bool, pasted);
+        const QString tall = u"x\n"_qs.repeated(7000);
+        NoteData data = record({100, 100, 240, 220}, pasted ? u"short"_qs : tall);
+        data.fontSize = 1000;
+        NoteController note(data, nullptr);
+        note.window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(note.window()));
+        QTextEdit& view = *note.textView();
+        if (pasted) {
+            QGuiApplication::clipboard()->setText(tall);
+            view.moveCursor(QTextCursor::End);
+            view.paste();
+        }
+        const QTextDocument& document = *view.document();
+        const QSizeF size = document.documentLayout()->documentSize(); // lays out all
+        QVERIFY2(size.height() > 8.5e6, qPrintable(QString::number(size.height())));
+        const QTextBlock last = document.lastBlock().previous();
+        QVERIFY(last.layout()->lineCount() > 0);
+        QVERIFY(document.documentLayout()->blockBoundingRect(last).bottom() > 8.5e6);
     }
 
     // The text is laid out once the window is shown, at the width of the view,
