@@ -1,4 +1,4 @@
-"""A huge line and thousands of notes: the program answers a second start at once
+"""A huge note, a huge line and thousands of notes: the program answers a second start at once
 while it lays out text or makes windows, and a quit meanwhile keeps every note."""
 
 import time
@@ -25,18 +25,27 @@ class LargeStoreTest(unittest.TestCase):
         self.assertEqual(done.returncode, 0, done.stderr)
         return took
 
-    def test_a_line_of_300000_characters_starts_answering(self):
-        with Session() as s:
-            notes = [note(0, "x" * 300_000), note(1, "a small note beside it")]
-            s.write_notes(notes)
-            s.start()
-            s.wait_until(lambda: s.windows(), 30, "a note window")
-            for _ in range(3):
-                self.assertLess(self.answers_show(s), 1.0)
-                time.sleep(0.5)
-            s.stop_app()
-            self.assertEqual(s.app.returncode, 0)
-            self.assertEqual([kept(n) for n in s.read_notes()], [kept(n) for n in notes])
+    def test_huge_text_starts_answering(self):
+        # About 10 MB of wrapped paragraphs with misspelt words in each: marking
+        # one far down once made Qt lay out the whole note again, for minutes.
+        words = "the quick brwn fox jumps over a lazy dgo and then some more".split()
+        paragraph = " ".join(words[i % len(words)] for i in range(80))
+        texts = {
+            "a line of 300,000 characters": "x" * 300_000,
+            "10 MB of paragraphs": "\n".join([paragraph] * (10_000_000 // len(paragraph))),
+        }
+        for name, text in texts.items():
+            with self.subTest(name), Session() as s:
+                notes = [note(0, text), note(1, "a small note beside it")]
+                s.write_notes(notes)
+                s.start()
+                s.wait_until(lambda: s.windows(), 30, "a note window")
+                for _ in range(3):
+                    self.assertLess(self.answers_show(s), 1.0)
+                    time.sleep(0.5)
+                s.stop_app()
+                self.assertEqual(s.app.returncode, 0)
+                self.assertEqual([kept(n) for n in s.read_notes()], [kept(n) for n in notes])
 
     def test_quit_while_windows_are_made_keeps_every_note(self):
         with Session() as s:

@@ -36,6 +36,14 @@ QStringList markedWords(const QTextBlock& block)
     return words;
 }
 
+QStringList words(const QTextBlock& block, const std::vector<spellwords::Word>& found)
+{
+    QStringList out;
+    for (const spellwords::Word& word : found)
+        out << block.text().mid(word.start, word.length);
+    return out;
+}
+
 NoteData record(const QString& text)
 {
     NoteData data;
@@ -241,10 +249,28 @@ void TestSpelling::visibleTextFirstRestWhenIdle()
     const QTextBlock last = edit->document()->lastBlock();
     QTRY_COMPARE(markedWords(first), QStringList{u"mistaek"_s});
     QVERIFY(markedWords(last).isEmpty());
-    QVERIFY(edit->spellHighlighter()->hasUncheckedBlocks());
-    // Left alone, the rest follows a slice at a time.
-    QTRY_VERIFY_WITH_TIMEOUT(!edit->spellHighlighter()->hasUncheckedBlocks(), 20000);
-    QCOMPARE(markedWords(last), QStringList{u"mistaek"_s});
+    SpellHighlighter* highlighter = edit->spellHighlighter();
+    QVERIFY(highlighter->hasUncheckedBlocks());
+    // Left alone, the rest is checked a slice at a time, but marked only when it
+    // comes into view: each marked paragraph makes Qt lay out all after it again.
+    QTRY_VERIFY_WITH_TIMEOUT(!highlighter->hasUncheckedBlocks(), 20000);
+    QCOMPARE(words(last, highlighter->knownMisspeltWords(last)), QStringList{u"mistaek"_s});
+    QVERIFY(markedWords(last).isEmpty());
+
+    // An edit off screen makes that paragraph's answer stale until checked again.
+    const QTextBlock middle = edit->document()->findBlockByNumber(300);
+    QTextCursor(middle).insertText(u"wrod "_s);
+    QVERIFY(highlighter->knownMisspeltWords(middle).empty());
+    QTRY_VERIFY_WITH_TIMEOUT(!highlighter->hasUncheckedBlocks(), 20000);
+    QCOMPARE(words(middle, highlighter->knownMisspeltWords(middle)),
+             (QStringList{u"wrod"_s, u"mistaek"_s}));
+
+    edit->moveCursor(QTextCursor::End); // lays the note out to its end and scrolls there
+    QTRY_COMPARE(markedWords(last), QStringList{u"mistaek"_s});
+    // Marks laid on while Qt was still laying the note out in steps once left the
+    // paragraphs of a step without lines: blank below the first screenfuls.
+    for (QTextBlock block = first; block.isValid(); block = block.next())
+        QVERIFY2(block.layout()->lineCount() > 0, qPrintable(QString::number(block.blockNumber())));
 }
 
 void TestSpelling::contextMenuOffersSuggestionsFirst()
