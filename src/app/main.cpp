@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <optional>
 
+#include <malloc.h>
+
 namespace {
 
 void print(std::FILE* stream, const QString& text)
@@ -44,6 +46,13 @@ int refuse(int argc, char* argv[], const QString& text)
 
 int main(int argc, char* argv[])
 {
+    // Building hundreds of windows allocates and frees their paint buffers over
+    // and over: with glibc's defaults each free of one hands pages back to the
+    // kernel (a TLB flush on every core for a threaded process) and each
+    // allocation faults them in again. Freed memory is kept for reuse instead.
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 16 * 1024 * 1024);
+    mallopt(M_TOP_PAD, 4 * 1024 * 1024);
     displayserver::preferXcbOnWayland();
     QCoreApplication::setApplicationName(QStringLiteral("Quillmote"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLMOTE_VERSION));
