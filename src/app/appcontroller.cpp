@@ -277,7 +277,7 @@ void AppController::queueNotes(std::vector<NoteData> notes)
         m_pending.push_back(std::move(data));
     // The first windows come with the launch; the rest follow from the event
     // loop, so that commands and signals are answered meanwhile.
-    for (int i = 0; i < loadBatchSize && !m_pending.empty(); ++i)
+    for (int i = 0; i < launchBatchSize && !m_pending.empty(); ++i)
         buildPending();
     if (!m_pending.empty())
         m_loadTimer.start();

@@ -618,12 +618,12 @@ QStringList textsOf(const std::vector<NoteData>& notes)
 
 void TestAppController::manyNotesLoadInBatches()
 {
-    const int count = 3 * AppController::loadBatchSize + 7;
+    const int count = AppController::launchBatchSize + 2 * AppController::loadBatchSize + 7;
     const std::vector<NoteData> written = writeManyNotes(count);
     auto app = makeController();
     app->launch();
     // The first batch is there with the launch, the rest still to come.
-    QCOMPARE(int(app->noteList().size()), AppController::loadBatchSize);
+    QCOMPARE(int(app->noteList().size()), AppController::launchBatchSize);
     QVERIFY(app->isLoading());
     QCOMPARE(int(app->noteCount()), count);
     QCOMPARE(app->menuState().noteCount, count);
@@ -632,7 +632,7 @@ void TestAppController::manyNotesLoadInBatches()
     app->saveNow();
     const std::vector<NoteData> saved = storedNotes();
     QCOMPARE(textsOf(saved), textsOf(written));
-    for (std::size_t i = AppController::loadBatchSize; i < saved.size(); ++i)
+    for (std::size_t i = AppController::launchBatchSize; i < saved.size(); ++i)
         QCOMPARE(saved[i], written[i]);
 
     QTRY_VERIFY(!app->isLoading());
@@ -657,7 +657,7 @@ void TestAppController::commandsWhileLoading_data()
 void TestAppController::commandsWhileLoading()
 {
     QFETCH(QString, command);
-    const int count = 4 * AppController::loadBatchSize;
+    const int count = AppController::launchBatchSize + 3 * AppController::loadBatchSize;
     std::vector<NoteData> written = writeManyNotes(count);
     if (command == u"expand") {
         for (NoteData& data : written) {
@@ -700,7 +700,7 @@ void TestAppController::commandsWhileLoading()
         }
         return;
     } else if (command == u"reload") {
-        written = writeManyNotes(AppController::loadBatchSize + 3);
+        written = writeManyNotes(AppController::launchBatchSize + 3);
         app->execute(AppCommand::Reload);
     } else if (command == u"find") {
         // The last note has no window yet; revealing it makes one.
