@@ -277,8 +277,10 @@ void AppController::queueNotes(std::vector<NoteData> notes)
         m_pending.push_back(std::move(data));
     // The first windows come with the launch; the rest follow from the event
     // loop, so that commands and signals are answered meanwhile.
+    std::vector<NoteController*> built;
     for (int i = 0; i < launchBatchSize && !m_pending.empty(); ++i)
-        buildPending();
+        built.push_back(buildPending());
+    showBuilt(built);
     if (!m_pending.empty())
         m_loadTimer.start();
 }
@@ -287,10 +289,23 @@ void AppController::buildPendingBatch()
 {
     QElapsedTimer clock;
     clock.start();
+    std::vector<NoteController*> built;
     for (int i = 0; i < loadBatchSize && !m_pending.empty() && clock.elapsed() < loadBatchMs; ++i)
-        buildPending();
+        built.push_back(buildPending());
+    showBuilt(built);
     if (!m_pending.empty())
         m_loadTimer.start();
+}
+
+void AppController::showBuilt(const std::vector<NoteController*>& notes)
+{
+    // Shown once the whole batch is built: the pictures of each note decode on
+    // other threads while the next ones are made, not while its window waits.
+    // Takes the state that hiding or showing all notes left.
+    if (!m_visible)
+        return;
+    for (NoteController* note : notes)
+        note->window()->show();
 }
 
 NoteController* AppController::buildPending()
@@ -302,9 +317,6 @@ NoteController* AppController::buildPending()
         note->snap(true);
     if (m_pending.empty())
         m_snapPending = false;
-    // Takes the state that hiding or showing all notes left.
-    if (m_visible)
-        note->window()->show();
     return note;
 }
 

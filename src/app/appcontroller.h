@@ -235,7 +235,9 @@ private:
     // Queues notes behind those waiting; the first batch is built at once.
     void queueNotes(std::vector<NoteData> notes);
     void buildPendingBatch();
+    // Builds the next waiting note; showBuilt shows it.
     NoteController* buildPending();
+    void showBuilt(const std::vector<NoteController*>& notes);
     // Adds a note behind the waiting ones (built in its turn) or, when none
     // waits, builds it and shows it with the others.
     void appendNote(const NoteData& data);

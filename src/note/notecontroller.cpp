@@ -423,6 +423,8 @@ void NoteController::fillDocument()
         loaded = richtext::loadFlatRtfd(*m_data.rtfd, *document);
     if (!loaded)
         fillPlain(*document, m_data.text, font);
+    else
+        attachments::decodeAhead(*document); // while the other windows are built
 
     QTextCharFormat typing;
     typing.setFont(font);

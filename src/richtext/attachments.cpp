@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
@@ -13,7 +14,12 @@
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextImageFormat>
+#include <QThreadPool>
 #include <QUuid>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 namespace attachments {
 
@@ -93,8 +99,9 @@ constexpr char decodedProperty[] = "quillmoteDecodedPictures";
 // The picture as it is shown: decoded, turned upright per its metadata, never
 // written back anywhere. With a shown size (in pixels) it is decoded at that
 // size when smaller than the picture, so a large photo shown small is never held
-// whole. What no image plugin reads becomes the file icon.
-QImage displayImage(const Attachment& attachment, QSize shown = {})
+// whole. What no image plugin reads becomes the file icon, or a null image off
+// the UI thread (the icon is drawn with the application's fonts).
+QImage displayImage(const Attachment& attachment, QSize shown = {}, bool iconWhenUnread = true)
 {
     QByteArray bytes = attachment.bytes;
     QBuffer buffer(&bytes);
@@ -111,7 +118,7 @@ QImage displayImage(const Attachment& attachment, QSize shown = {})
             reader.setScaledSize(shown);
     }
     QImage image = reader.read();
-    return image.isNull() ? fileIcon(attachment.fileName) : image;
+    return image.isNull() && iconWhenUnread ? fileIcon(attachment.fileName) : image;
 }
 
 // Size in points of what insert() shows when no size is given; reads only the
@@ -141,6 +148,51 @@ std::optional<Attachment> attachmentOf(const QTextFormat& format)
     return value.value<Attachment>();
 }
 
+// The shown size in pixels of a picture in a document of the given pixel ratio.
+QSize shownPixels(const QTextFormat& format, const QTextDocument& document)
+{
+    const QTextImageFormat image = format.toImageFormat();
+    const QVariant stored = document.property(ratioProperty);
+    const qreal ratio = stored.isValid() ? stored.toReal() : 1.0;
+    if (!image.hasProperty(QTextFormat::ImageWidth) ||
+        !image.hasProperty(QTextFormat::ImageHeight) || !(ratio > 0))
+        return {};
+    return QSizeF(image.width() * ratio, image.height() * ratio).toSize();
+}
+
+// A picture handed to a pool thread before it is first painted. Whoever comes
+// first decodes it: a picture asked for before a thread took it is decoded
+// where it is asked for, never waited on behind other pictures.
+struct AheadDecode
+{
+    enum class State
+    {
+        Queued,
+        Running,
+        Finished,
+        Taken,
+    };
+    std::mutex mutex;
+    std::condition_variable finished;
+    State state = State::Queued;
+    QImage image; // null: no image plugin reads it
+};
+
+// The decodes started for one document, by image name; dies with the document
+// while pool threads still hold their own share of each.
+class AheadDecodes final : public QObject
+{
+public:
+    static constexpr char name[] = "quillmoteAheadDecodes";
+    using QObject::QObject;
+    QHash<QString, std::shared_ptr<AheadDecode>> pictures;
+
+    static AheadDecodes* of(const QTextDocument& document)
+    {
+        return document.findChild<AheadDecodes*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+    }
+};
+
 // Decodes an attachment's picture when the document first asks for it and keeps the
 // result as the image resource, so it is decoded once. Other URLs go to the
 // provider that was there before.
@@ -149,16 +201,23 @@ struct ImageProvider
     QTextDocument* document = nullptr;
     QTextDocument::ResourceProvider next;
 
-    // The picture's shown size in pixels of the document's screen.
-    [[nodiscard]] QSize shownPixels(const QTextFormat& format) const
+    // The picture decoded ahead on a pool thread, waited for if one is at it;
+    // nothing when none was started or no thread has taken it yet.
+    [[nodiscard]] std::optional<QImage> takeAhead(const QString& name) const
     {
-        const QTextImageFormat image = format.toImageFormat();
-        const QVariant stored = document->property(ratioProperty);
-        const qreal ratio = stored.isValid() ? stored.toReal() : 1.0;
-        if (!image.hasProperty(QTextFormat::ImageWidth) ||
-            !image.hasProperty(QTextFormat::ImageHeight) || !(ratio > 0))
-            return {};
-        return QSizeF(image.width() * ratio, image.height() * ratio).toSize();
+        AheadDecodes* decodes = AheadDecodes::of(*document);
+        if (decodes == nullptr)
+            return std::nullopt;
+        const std::shared_ptr<AheadDecode> ahead = decodes->pictures.take(name);
+        if (!ahead)
+            return std::nullopt;
+        std::unique_lock lock(ahead->mutex);
+        if (ahead->state == AheadDecode::State::Queued) {
+            ahead->state = AheadDecode::State::Taken;
+            return std::nullopt;
+        }
+        ahead->finished.wait(lock, [&] { return ahead->state == AheadDecode::State::Finished; });
+        return std::move(ahead->image);
     }
 
     QVariant operator()(const QUrl& url) const
@@ -170,7 +229,11 @@ struct ImageProvider
                 if (!format.isImageFormat() || format.toImageFormat().name() != name)
                     continue;
                 if (const auto attachment = attachmentOf(format)) {
-                    const QImage image = displayImage(*attachment, shownPixels(format));
+                    QImage image;
+                    if (std::optional<QImage> ahead = takeAhead(name))
+                        image = ahead->isNull() ? fileIcon(attachment->fileName) : *ahead;
+                    else
+                        image = displayImage(*attachment, shownPixels(format, *document));
                     document->addResource(QTextDocument::ImageResource, url, image);
                     QStringList decoded = document->property(decodedProperty).toStringList();
                     decoded.append(name);
@@ -227,6 +290,44 @@ void adopt(QTextDocument& document)
 void setDevicePixelRatio(QTextDocument& document, qreal ratio)
 {
     document.setProperty(ratioProperty, ratio);
+}
+
+void decodeAhead(QTextDocument& document)
+{
+    const QStringList decoded = document.property(decodedProperty).toStringList();
+    AheadDecodes* decodes = AheadDecodes::of(document);
+    const QList<QTextFormat> formats = document.allFormats();
+    for (const QTextFormat& format : formats) {
+        if (!format.isImageFormat())
+            continue;
+        const QString name = format.toImageFormat().name();
+        const std::optional<Attachment> attachment = attachmentOf(format);
+        if (!attachment || decoded.contains(name) || (decodes && decodes->pictures.contains(name)))
+            continue;
+        if (decodes == nullptr) {
+            decodes = new AheadDecodes(&document);
+            decodes->setObjectName(QLatin1String(AheadDecodes::name));
+        }
+        auto ahead = std::make_shared<AheadDecode>();
+        decodes->pictures.insert(name, ahead);
+        // The thread gets its own share of the bytes and of the outcome.
+        QThreadPool::globalInstance()->start(
+            [ahead, bytes = attachment->bytes, shown = shownPixels(format, document)] {
+                {
+                    const std::scoped_lock lock(ahead->mutex);
+                    if (ahead->state != AheadDecode::State::Queued)
+                        return;
+                    ahead->state = AheadDecode::State::Running;
+                }
+                QImage image = displayImage(Attachment{QString(), bytes}, shown, false);
+                {
+                    const std::scoped_lock lock(ahead->mutex);
+                    ahead->image = std::move(image);
+                    ahead->state = AheadDecode::State::Finished;
+                }
+                ahead->finished.notify_all();
+            });
+    }
 }
 
 bool isDecoded(const QTextDocument& document, const QTextImageFormat& format)

@@ -51,6 +51,11 @@ void adopt(QTextDocument& document);
 // picture is decoded at its shown size times this, never larger than it is.
 void setDevicePixelRatio(QTextDocument& document, qreal ratio);
 
+// Starts decoding the document's pictures, at their shown size, on pool threads:
+// a picture painted later takes its image from there (waiting for it if a
+// thread is at it) instead of decoding it on the UI thread. Call it once the
+// pixel ratio is set; pictures decoded or started already are left alone.
+void decodeAhead(QTextDocument& document);
 // Whether the picture of this image format has been decoded for showing; asking
 // decodes nothing.
 [[nodiscard]] bool isDecoded(const QTextDocument& document, const QTextImageFormat& format);
