@@ -16,6 +16,7 @@
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextImageFormat>
+#include <QThreadPool>
 
 Q_DECLARE_METATYPE(plaintextfile::Encoding)
 
@@ -191,6 +192,7 @@ private Q_SLOTS:
     void safeFileNames_data();
     void safeFileNames();
     void attachmentsKeepTheirBytes();
+    void attachmentsShowPicturesOrAnIcon_data();
     void attachmentsShowPicturesOrAnIcon();
     void picturesDecodeAtTheirShownSize_data();
     void picturesDecodeAtTheirShownSize();
@@ -261,14 +263,32 @@ void TestRichText::attachmentsKeepTheirBytes()
     QVERIFY(!attachments::find(document, foreign));
 }
 
+void TestRichText::attachmentsShowPicturesOrAnIcon_data()
+{
+    QTest::addColumn<bool>("ahead");
+    QTest::addColumn<bool>("waitForThreads");
+    QTest::newRow("decoded when shown") << false << false;
+    // Taken from the pool threads, or from under them when asked first.
+    QTest::newRow("decoded ahead, threads done") << true << true;
+    QTest::newRow("decoded ahead, shown at once") << true << false;
+}
+
 void TestRichText::attachmentsShowPicturesOrAnIcon()
 {
+    QFETCH(bool, ahead);
+    QFETCH(bool, waitForThreads);
     QTextDocument document;
     QTextCursor cursor(&document);
     attachments::insert(cursor, {QStringLiteral("p.png"), pngBytes()});
     attachments::insert(cursor, {QStringLiteral("j.jpg"), jpegBytes()});
     attachments::insert(cursor, {QStringLiteral("Quarterly report.pdf"), pdfBytes});
     attachments::insert(cursor, {QStringLiteral("broken.png"), QByteArray("\x89PNG\r\n\x1a\n")});
+    if (ahead) {
+        attachments::decodeAhead(document);
+        attachments::decodeAhead(document); // started once only
+        if (waitForThreads)
+            QThreadPool::globalInstance()->waitForDone();
+    }
 
     const std::vector<QTextImageFormat> formats = imageFormats(document);
     QCOMPARE(formats.size(), 4u);
@@ -292,16 +312,23 @@ void TestRichText::picturesDecodeAtTheirShownSize_data()
     QTest::addColumn<QSizeF>("shownPoints");
     QTest::addColumn<qreal>("ratio");
     QTest::addColumn<QSize>("decoded");
-    QTest::newRow("large PNG shown small")
-        << QSize(900, 900) << QByteArray("PNG") << QSizeF(200, 200) << 1.0 << QSize(200, 200);
+    QTest::addColumn<bool>("ahead");
+    QTest::newRow("large PNG shown small") << QSize(900, 900) << QByteArray("PNG")
+                                           << QSizeF(200, 200) << 1.0 << QSize(200, 200) << false;
+    QTest::newRow("large PNG decoded ahead") << QSize(900, 900) << QByteArray("PNG")
+                                             << QSizeF(200, 200) << 1.0 << QSize(200, 200) << true;
+    QTest::newRow("decoded ahead for two pixels a point")
+        << QSize(900, 900) << QByteArray("PNG") << QSizeF(200, 200) << 2.0 << QSize(400, 400)
+        << true;
     QTest::newRow("on a screen of two pixels a point")
-        << QSize(900, 900) << QByteArray("PNG") << QSizeF(200, 200) << 2.0 << QSize(400, 400);
-    QTest::newRow("JPEG, not square")
-        << QSize(1200, 600) << QByteArray("JPEG") << QSizeF(300, 150) << 1.5 << QSize(450, 225);
-    QTest::newRow("never larger than it is")
-        << QSize(100, 80) << QByteArray("PNG") << QSizeF(300, 240) << 2.0 << QSize(100, 80);
-    QTest::newRow("shown at its own size")
-        << QSize(300, 200) << QByteArray("PNG") << QSizeF(300, 200) << 1.0 << QSize(300, 200);
+        << QSize(900, 900) << QByteArray("PNG") << QSizeF(200, 200) << 2.0 << QSize(400, 400)
+        << false;
+    QTest::newRow("JPEG, not square") << QSize(1200, 600) << QByteArray("JPEG") << QSizeF(300, 150)
+                                      << 1.5 << QSize(450, 225) << false;
+    QTest::newRow("never larger than it is") << QSize(100, 80) << QByteArray("PNG")
+                                             << QSizeF(300, 240) << 2.0 << QSize(100, 80) << false;
+    QTest::newRow("shown at its own size") << QSize(300, 200) << QByteArray("PNG")
+                                           << QSizeF(300, 200) << 1.0 << QSize(300, 200) << false;
 }
 
 // A picture is held at the size it is shown, not at the size it was taken; its
@@ -313,6 +340,7 @@ void TestRichText::picturesDecodeAtTheirShownSize()
     QFETCH(QSizeF, shownPoints);
     QFETCH(qreal, ratio);
     QFETCH(QSize, decoded);
+    QFETCH(bool, ahead);
 
     QImage noise(picture, QImage::Format_RGB32);
     for (int y = 0; y < noise.height(); ++y) {
@@ -329,9 +357,22 @@ void TestRichText::picturesDecodeAtTheirShownSize()
     QTextCursor cursor(&document);
     attachments::insert(cursor, {QStringLiteral("picture"), bytes}, shownPoints);
     const QTextImageFormat image = imageFormats(document).front();
+    if (ahead) {
+        attachments::decodeAhead(document);
+        QThreadPool::globalInstance()->waitForDone();
+    }
     QVERIFY(!attachments::isDecoded(document, image));
-    QCOMPARE(shown(document, image).size(), decoded);
+    const QImage shownImage = shown(document, image);
+    QCOMPARE(shownImage.size(), decoded);
     QVERIFY(attachments::isDecoded(document, image));
+    if (ahead) {
+        // The very picture the UI thread would have made.
+        QTextDocument here;
+        attachments::setDevicePixelRatio(here, ratio);
+        QTextCursor hereCursor(&here);
+        attachments::insert(hereCursor, {QStringLiteral("picture"), bytes}, shownPoints);
+        QCOMPARE(shownImage, shown(here, imageFormats(here).front()));
+    }
     QCOMPARE(attachments::all(document).front().bytes, bytes);
 }
 
