@@ -9,9 +9,13 @@
 
 #include <cstring>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
+constexpr int writerNice = 5;
 
 // Doubles by their bits: 0.0 and -0.0 are written differently.
 bool sameNumber(double a, double b)
@@ -132,6 +136,10 @@ void SaveWriter::deliver()
 
 void SaveWriter::run()
 {
+    // Encoding, hashing and backing up a store of pictures takes a core for
+    // a while: typing and commands on the UI thread go first. The nice value
+    // of a Linux thread is its own.
+    (void)::setpriority(PRIO_PROCESS, ::gettid(), writerNice);
     for (;;) {
         Queued queued;
         {
