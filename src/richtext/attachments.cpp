@@ -9,6 +9,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -297,6 +298,27 @@ void decodeAhead(QTextDocument& document)
     const QStringList decoded = document.property(decodedProperty).toStringList();
     AheadDecodes* decodes = AheadDecodes::of(document);
     const QList<QTextFormat> formats = document.allFormats();
+    if (decodes) {
+        // Pictures of content that was replaced are never asked for: dropped,
+        // and not decoded at all when no thread has taken them yet.
+        QSet<QString> names;
+        for (const QTextFormat& format : formats) {
+            if (format.isImageFormat())
+                names.insert(format.toImageFormat().name());
+        }
+        for (auto it = decodes->pictures.begin(); it != decodes->pictures.end();) {
+            if (names.contains(it.key())) {
+                ++it;
+                continue;
+            }
+            {
+                const std::scoped_lock lock((*it)->mutex);
+                if ((*it)->state == AheadDecode::State::Queued)
+                    (*it)->state = AheadDecode::State::Taken;
+            }
+            it = decodes->pictures.erase(it);
+        }
+    }
     for (const QTextFormat& format : formats) {
         if (!format.isImageFormat())
             continue;

@@ -54,7 +54,8 @@ void setDevicePixelRatio(QTextDocument& document, qreal ratio);
 // Starts decoding the document's pictures, at their shown size, on pool threads:
 // a picture painted later takes its image from there (waiting for it if a
 // thread is at it) instead of decoding it on the UI thread. Call it once the
-// pixel ratio is set; pictures decoded or started already are left alone.
+// pixel ratio is set; pictures decoded or started already are left alone, and
+// those of replaced content are dropped.
 void decodeAhead(QTextDocument& document);
 // Whether the picture of this image format has been decoded for showing; asking
 // decodes nothing.
