@@ -86,6 +86,7 @@ public:
     void remove(NoteController* note) override;
     [[nodiscard]] int gridSize() const override;
     [[nodiscard]] bool magneticEdges() const override;
+    [[nodiscard]] bool notesShown() const override { return m_visible; }
     [[nodiscard]] std::vector<NoteController*> noteList() const override;
     // Notes in the list, built or still waiting for their window.
     [[nodiscard]] std::size_t noteCount() const { return m_notes.size() + m_pending.size(); }

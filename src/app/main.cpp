@@ -18,7 +18,9 @@
 #include <cstdio>
 #include <optional>
 
+#ifdef __GLIBC__
 #include <malloc.h>
+#endif
 
 namespace {
 
@@ -50,9 +52,11 @@ int main(int argc, char* argv[])
     // and over: with glibc's defaults each free of one hands pages back to the
     // kernel (a TLB flush on every core for a threaded process) and each
     // allocation faults them in again. Freed memory is kept for reuse instead.
+#ifdef __GLIBC__
     mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 16 * 1024 * 1024);
     mallopt(M_TOP_PAD, 4 * 1024 * 1024);
+#endif
     displayserver::preferXcbOnWayland();
     QCoreApplication::setApplicationName(QStringLiteral("Quillmote"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLMOTE_VERSION));

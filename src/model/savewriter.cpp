@@ -9,13 +9,17 @@
 
 #include <cstring>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
+#ifdef __linux__
+#include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
+#ifdef __linux__
 constexpr int writerNice = 5;
+#endif
 
 // Doubles by their bits: 0.0 and -0.0 are written differently.
 bool sameNumber(double a, double b)
@@ -139,7 +143,9 @@ void SaveWriter::run()
     // Encoding, hashing and backing up a store of pictures takes a core for
     // a while: typing and commands on the UI thread go first. The nice value
     // of a Linux thread is its own.
+#ifdef __linux__
     (void)::setpriority(PRIO_PROCESS, ::gettid(), writerNice);
+#endif
     for (;;) {
         Queued queued;
         {

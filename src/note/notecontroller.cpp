@@ -423,7 +423,7 @@ void NoteController::fillDocument()
         loaded = richtext::loadFlatRtfd(*m_data.rtfd, *document);
     if (!loaded)
         fillPlain(*document, m_data.text, font);
-    else if (!m_data.collapsed.value_or(false))
+    else if (!m_data.collapsed.value_or(false) && (!m_app || m_app->notesShown()))
         attachments::decodeAhead(*document); // while the other windows are built
 
     QTextCharFormat typing;

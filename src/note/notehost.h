@@ -27,4 +27,6 @@ public:
     [[nodiscard]] virtual std::vector<NoteController*> noteList() const = 0;
     // The spelling service shared by every note; none: no spell checking.
     [[nodiscard]] virtual Speller* speller() const { return nullptr; }
+    // False while the notes are hidden: nothing to get ready for showing.
+    [[nodiscard]] virtual bool notesShown() const { return true; }
 };

@@ -15,6 +15,7 @@ public:
     [[nodiscard]] bool magneticEdges() const override { return magnet; }
     [[nodiscard]] std::vector<NoteController*> noteList() const override { return notes; }
     [[nodiscard]] Speller* speller() const override { return spelling; }
+    [[nodiscard]] bool notesShown() const override { return shown; }
 
     int changes = 0;
     int grid = 20;
@@ -22,4 +23,5 @@ public:
     std::vector<NoteController*> notes;
     std::vector<NoteController*> removed;
     Speller* spelling = nullptr;
+    bool shown = true;
 };

@@ -445,6 +445,43 @@ private Q_SLOTS:
 
     // A folded or hidden note decodes none of its pictures; shown unfolded, a
     // picture is decoded at the size it is shown.
+    void picturesDecodeAheadOnlyForShownUnfoldedNotes_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("folded");
+        QTest::addColumn<bool>("ahead");
+        QTest::newRow("shown, unfolded") << true << false << true;
+        QTest::newRow("shown, folded") << true << true << false;
+        QTest::newRow("notes hidden") << false << false << false;
+    }
+
+    // Loading starts decoding pictures on other threads only for a note about to
+    // be seen whole.
+    void picturesDecodeAheadOnlyForShownUnfoldedNotes()
+    {
+        QFETCH(bool, shown);
+        QFETCH(bool, folded);
+        QFETCH(bool, ahead);
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(image.save(&buffer, "PNG"));
+        QTextDocument source;
+        QTextCursor writer(&source);
+        attachments::insert(writer, Attachment{u"red.png"_qs, png}, QSizeF(40, 30));
+        NoteData data = record({100, 100, 300, 200}, u"\ufffc"_qs);
+        data.rtfd = richtext::toFlatRtfd(source);
+        data.collapsed = folded;
+        FakeHost host;
+        host.shown = shown;
+        NoteController note(data, &host);
+        const QObject* decodes = note.textView()->document()->findChild<QObject*>(
+            u"quillmoteAheadDecodes"_qs, Qt::FindDirectChildrenOnly);
+        QCOMPARE(decodes != nullptr, ahead);
+    }
+
     void picturesDecodeOnlyWhenShownUnfolded()
     {
         QImage large(900, 900, QImage::Format_RGB32);
