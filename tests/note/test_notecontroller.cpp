@@ -43,6 +43,18 @@ using namespace std::chrono_literals;
 // grid examples need only its height to be a multiple of 20.
 namespace {
 
+// The PNG file of a picture of one colour.
+QByteArray pngOf(QSize size, const QColor& color)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
 NoteData record(QRectF frame, const QString& text = QStringLiteral("hello"))
 {
     NoteData d;
@@ -462,15 +474,10 @@ private Q_SLOTS:
         QFETCH(bool, shown);
         QFETCH(bool, folded);
         QFETCH(bool, ahead);
-        QImage image(40, 30, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        QVERIFY(image.save(&buffer, "PNG"));
         QTextDocument source;
         QTextCursor writer(&source);
-        attachments::insert(writer, Attachment{u"red.png"_qs, png}, QSizeF(40, 30));
+        attachments::insert(writer, Attachment{u"red.png"_qs, pngOf({40, 30}, Qt::red)},
+                            QSizeF(40, 30));
         NoteData data = record({100, 100, 300, 200}, u"\ufffc"_qs);
         data.rtfd = richtext::toFlatRtfd(source);
         data.collapsed = folded;
@@ -484,12 +491,7 @@ private Q_SLOTS:
 
     void picturesDecodeOnlyWhenShownUnfolded()
     {
-        QImage large(900, 900, QImage::Format_RGB32);
-        large.fill(Qt::blue);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        QVERIFY(large.save(&buffer, "PNG"));
+        const QByteArray png = pngOf({900, 900}, Qt::blue);
         QTextDocument source;
         QTextCursor writer(&source);
         writer.insertText(u"picture "_qs);
