@@ -276,9 +276,14 @@ void AppController::queueNotes(std::vector<NoteData> notes)
     for (NoteData& data : notes)
         m_pending.push_back(std::move(data));
     // The first windows come with the launch; the rest follow from the event
-    // loop, so that commands and signals are answered meanwhile.
+    // loop, so that commands and signals are answered meanwhile. The first turn
+    // of the loop paints what the launch built: a slow machine builds fewer.
+    QElapsedTimer clock;
+    clock.start();
     std::vector<NoteController*> built;
-    for (int i = 0; i < launchBatchSize && !m_pending.empty(); ++i)
+    for (int i = 0; i < launchBatchSize && !m_pending.empty() &&
+                    (i < loadBatchSize || clock.elapsed() < launchBatchMs);
+         ++i)
         built.push_back(buildPending());
     showBuilt(built);
     if (!m_pending.empty())

@@ -49,9 +49,10 @@ public:
     static constexpr int autoCheckDelayMs = 5000;
     // Notes are built in batches: the first ones at once with the launch, the
     // rest from the event loop, at most this many, or for at most this long,
-    // per turn. A store of a few hundred notes opens in one go: each turn of
-    // the loop between batches costs far more than the windows it adds.
+    // per turn (the launch: at least a turn's worth). A store of a few hundred notes opens in one
+    // go: each turn of the loop between batches costs far more than the windows it adds.
     static constexpr int launchBatchSize = 300;
+    static constexpr int launchBatchMs = 250;
     static constexpr int loadBatchSize = 50;
     static constexpr int loadBatchMs = 15;
     using Clock = std::function<QDateTime()>;

@@ -623,7 +623,9 @@ void TestAppController::manyNotesLoadInBatches()
     auto app = makeController();
     app->launch();
     // The first batch is there with the launch, the rest still to come.
-    QCOMPARE(int(app->noteList().size()), AppController::launchBatchSize);
+    const int launched = int(app->noteList().size());
+    QVERIFY(launched >= AppController::loadBatchSize);
+    QVERIFY(launched <= AppController::launchBatchSize);
     QVERIFY(app->isLoading());
     QCOMPARE(int(app->noteCount()), count);
     QCOMPARE(app->menuState().noteCount, count);
@@ -632,7 +634,7 @@ void TestAppController::manyNotesLoadInBatches()
     app->saveNow();
     const std::vector<NoteData> saved = storedNotes();
     QCOMPARE(textsOf(saved), textsOf(written));
-    for (std::size_t i = AppController::launchBatchSize; i < saved.size(); ++i)
+    for (std::size_t i = launched; i < saved.size(); ++i)
         QCOMPARE(saved[i], written[i]);
 
     QTRY_VERIFY(!app->isLoading());
