@@ -804,6 +804,19 @@ bool writeNote(Writer& out, const NoteData& note)
     return out.number(note.y);
 }
 
+// A note as an element of the notes array, braces and indent included.
+bool writeNoteObject(Writer& out, const NoteData& note)
+{
+    out.indent(2);
+    out.raw("{\n");
+    if (!writeNote(out, note))
+        return false;
+    out.raw("\n");
+    out.indent(2);
+    out.raw("}");
+    return true;
+}
+
 } // namespace
 
 std::optional<StoreFile> decode(const QByteArray& bytes)
@@ -831,13 +844,8 @@ std::optional<QByteArray> encode(const StoreFile& file)
             if (!firstNote)
                 out.raw(",\n");
             firstNote = false;
-            out.indent(2);
-            out.raw("{\n");
-            if (!writeNote(out, note))
+            if (!writeNoteObject(out, note))
                 return std::nullopt;
-            out.raw("\n");
-            out.indent(2);
-            out.raw("}");
         }
         out.raw("\n");
         out.indent(1);
@@ -855,13 +863,8 @@ std::optional<QByteArray> encodeNote(const NoteData& note)
     if (note.rtfd)
         estimate += (note.rtfd->size() + 2) / 3 * 4;
     Writer out(estimate);
-    out.indent(2);
-    out.raw("{\n");
-    if (!writeNote(out, note))
+    if (!writeNoteObject(out, note))
         return std::nullopt;
-    out.raw("\n");
-    out.indent(2);
-    out.raw("}");
     return out.take();
 }
 
