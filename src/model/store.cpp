@@ -124,18 +124,30 @@ LoadResult Store::read() const
         return result;
     }
 
-    const safefile::ReadResult bytes = safefile::readRegularFile(m_fileURL, maxFileBytes);
-    if (bytes.missing)
-        return result;
-    if (!bytes.bytes) {
-        // What could not be read cannot be backed up: keep it from being replaced.
-        m_shared->backupPending = true;
-        result.state = LoadResult::State::Unreadable;
-        result.message =
-            tr("%1 could not be read (%2); it is kept as it is.").arg(name, bytes.error);
-        return result;
+    // A readable file is decoded where it lies; anything else is read into
+    // memory, where what could not be decoded is backed up from.
+    std::optional<StoreFile> decoded;
+    const bool mapped =
+        safefile::useMapped(m_fileURL, maxFileBytes, [&decoded](QByteArrayView bytes) {
+            decoded = storejson::decode(bytes);
+        });
+    safefile::ReadResult bytes;
+    if (!mapped || !decoded) {
+        decoded.reset();
+        bytes = safefile::readRegularFile(m_fileURL, maxFileBytes);
+        if (bytes.missing)
+            return result;
+        if (!bytes.bytes) {
+            // What could not be read cannot be backed up: keep it from being replaced.
+            m_shared->backupPending = true;
+            result.state = LoadResult::State::Unreadable;
+            result.message =
+                tr("%1 could not be read (%2); it is kept as it is.").arg(name, bytes.error);
+            return result;
+        }
+        decoded = storejson::decode(*bytes.bytes);
     }
-    if (auto decoded = storejson::decode(*bytes.bytes)) {
+    if (decoded) {
         m_shared->backupPending = false;
         result.state = LoadResult::State::Read;
         result.notes = std::move(decoded->notes);

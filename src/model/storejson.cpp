@@ -440,8 +440,9 @@ private:
         return true;
     }
 
-    // The rich text: Base64 straight from the file's bytes unless the string
-    // holds escapes ("\/" is a legal way to write "/").
+    // The rich text: Base64 straight from the file's bytes, and only when that
+    // fails (the string may hold escapes: "\/" is a legal way to write "/")
+    // through the string reader.
     std::optional<QByteArray> base64()
     {
         skipSpace();
@@ -449,9 +450,12 @@ private:
             return std::nullopt;
         const char* const start = m_p + 1;
         const char* const close = static_cast<const char*>(std::memchr(start, '"', m_end - start));
-        if (close && !std::memchr(start, '\\', close - start)) {
-            m_p = close + 1;
-            return parseBase64(QByteArrayView(start, close - start));
+        if (close) {
+            if (std::optional<QByteArray> bytes =
+                    parseBase64(QByteArrayView(start, close - start))) {
+                m_p = close + 1;
+                return bytes;
+            }
         }
         QString text;
         if (!string(text))
@@ -819,7 +823,7 @@ bool writeNoteObject(Writer& out, const NoteData& note)
 
 } // namespace
 
-std::optional<StoreFile> decode(const QByteArray& bytes)
+std::optional<StoreFile> decode(QByteArrayView bytes)
 {
     return Reader(bytes).file();
 }

@@ -4,13 +4,18 @@
 #include "notedata.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 
 #include <optional>
 
 namespace storejson {
 
 // Absent when the bytes break any rule of the format; no note of such a file is taken.
-[[nodiscard]] std::optional<StoreFile> decode(const QByteArray& bytes);
+[[nodiscard]] std::optional<StoreFile> decode(QByteArrayView bytes);
+[[nodiscard]] inline std::optional<StoreFile> decode(const QByteArray& bytes)
+{
+    return decode(QByteArrayView(bytes));
+}
 
 // Absent when a value cannot be written (a non-finite number); nothing is written then.
 [[nodiscard]] std::optional<QByteArray> encode(const StoreFile& file);

@@ -4,12 +4,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace safefile {
 
@@ -204,6 +210,94 @@ ReadResult readRegularFile(const QString& path, qint64 maxBytes)
     bytes.truncate(size);
     result.bytes = std::move(bytes);
     return result;
+}
+
+#ifdef __linux__
+namespace {
+
+// The mapping a thread is reading through useMapped.
+struct GuardedMapping
+{
+    char* begin = nullptr;
+    std::size_t length = 0;
+    volatile std::sig_atomic_t cut = 0;
+};
+
+thread_local GuardedMapping* t_guarded = nullptr;
+struct sigaction g_previousBusAction
+{};
+
+// A file cut short under a mapping raises SIGBUS when a page past its new end
+// is read. Inside a guarded mapping those pages become zeros and the reading
+// goes on; the caller learns of it from `cut`.
+void onBusError(int signal, siginfo_t* info, void* /*context*/)
+{
+    GuardedMapping* const guarded = t_guarded;
+    const auto* const at = static_cast<const char*>(info->si_addr);
+    if (info->si_code > 0 && guarded && at >= guarded->begin &&
+        at < guarded->begin + guarded->length &&
+        ::mmap(guarded->begin, guarded->length, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED,
+               -1, 0) != MAP_FAILED) {
+        guarded->cut = 1;
+        return;
+    }
+    // Not ours: the handler from before takes it (a fault happens again on
+    // return; a sent signal is sent again).
+    ::sigaction(SIGBUS, &g_previousBusAction, nullptr);
+    if (info->si_code <= 0)
+        ::raise(signal);
+}
+
+void installBusHandler()
+{
+    struct sigaction action
+    {};
+    action.sa_sigaction = onBusError;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGBUS, &action, &g_previousBusAction);
+}
+
+} // namespace
+#endif
+
+bool useMapped(const QString& path, qint64 maxBytes, const std::function<void(QByteArrayView)>& use)
+{
+#ifdef __linux__
+    if (kindOf(path) != Kind::Regular)
+        return false;
+    const Descriptor fd(
+        ::open(encoded(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat info
+    {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_size <= 0 || info.st_size > maxBytes)
+        return false;
+    const auto length = std::size_t(info.st_size);
+    // MAP_POPULATE: the pages are mapped in one call, not one fault each.
+    void* const mapped =
+        ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd.get(), 0);
+    if (mapped == MAP_FAILED)
+        return false;
+    static std::once_flag handlerInstalled;
+    std::call_once(handlerInstalled, installBusHandler);
+
+    GuardedMapping guarded;
+    guarded.begin = static_cast<char*>(mapped);
+    guarded.length = length;
+    t_guarded = &guarded;
+    const auto unmap = qScopeGuard([&guarded] {
+        t_guarded = nullptr;
+        ::munmap(guarded.begin, guarded.length);
+    });
+    use(QByteArrayView(guarded.begin, qsizetype(length)));
+    return guarded.cut == 0;
+#else
+    Q_UNUSED(path);
+    Q_UNUSED(maxBytes);
+    Q_UNUSED(use);
+    return false;
+#endif
 }
 
 std::optional<QString> replace(const QString& path, const QByteArray& bytes,

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace safefile {
@@ -29,6 +31,15 @@ struct ReadResult
 // The whole content of a regular file of at most maxBytes. Anything else (or a
 // file that grows past maxBytes while being read) is not read.
 [[nodiscard]] ReadResult readRegularFile(const QString& path, qint64 maxBytes);
+
+// Hands `use` the content of a regular file of 1 to maxBytes bytes mapped into
+// memory instead of copied, where the system can (Linux): a store of pictures
+// is read in a few milliseconds instead of a few hundred. False when it was not
+// done that way, or when the file was cut short while `use` ran (what `use`
+// saw from the cut on read as zeros, instead of the process being killed); the
+// caller then reads the file with readRegularFile, which tells it why.
+[[nodiscard]] bool useMapped(const QString& path, qint64 maxBytes,
+                             const std::function<void(QByteArrayView)>& use);
 
 struct WriteOptions
 {

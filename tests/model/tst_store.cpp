@@ -1,3 +1,4 @@
+#include "safefile.h"
 #include "store.h"
 #include "storefixtures.h"
 #include "storejson.h"
@@ -141,6 +142,7 @@ private Q_SLOTS:
     void modes();
     void foreignLockDoesNotStallSaves();
     void failedEncodeKeepsOldFile();
+    void fileCutShortWhileMapped();
     void unusableFolder();
     void readOnlyFolder();
     void heldLockDoesNotLoseNotes();
@@ -503,6 +505,37 @@ void TestStore::foreignLockDoesNotStallSaves()
     // Far below the 2 s a single wait for such a lock used to take.
     QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
     QVERIFY(QFileInfo(store.lockFilePath()).isDir());
+}
+
+// Another program may cut the notes file short while it is being read: the
+// reading must go on (a mapped page past the end would otherwise kill the
+// process) and report that it must be done again.
+void TestStore::fileCutShortWhileMapped()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("files are mapped for reading on Linux only");
+#else
+    const QString file = path(u"big.bin"_s);
+    const QByteArray content(1 << 20, 'n');
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(content), content.size());
+    }
+    QByteArray seen;
+    QVERIFY(safefile::useMapped(file, 1 << 30,
+                                [&seen](QByteArrayView bytes) { seen = bytes.toByteArray(); }));
+    QCOMPARE(seen, content);
+
+    qsizetype zerosAfterCut = 0;
+    const bool whole = safefile::useMapped(file, 1 << 30, [&](QByteArrayView bytes) {
+        QVERIFY(::truncate(QFile::encodeName(file).constData(), 4096) == 0);
+        zerosAfterCut = bytes.sliced(4096).count('\0');
+    });
+    QVERIFY(!whole);
+    QCOMPARE(zerosAfterCut, content.size() - 4096);
+
+#endif
 }
 
 void TestStore::failedEncodeKeepsOldFile()
