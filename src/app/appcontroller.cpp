@@ -18,6 +18,7 @@
 #include "storejson.h"
 #include "storewatcher.h"
 #include "tray.h"
+#include "updatechecker.h"
 #include "updateui.h"
 #include "welcome.h"
 
@@ -192,8 +193,12 @@ void AppController::buildMenusAndTray()
 void AppController::scheduleUpdateCheck()
 {
     if (updatecheck::isCheckDue(autoUpdateCheck(), m_prefs.dateValue(prefs::lastUpdateCheck),
-                                m_clock()))
+                                m_clock())) {
         m_autoCheckTimer.start();
+        // Not at once: loading the TLS library takes a core for a while, and
+        // the notes are still being shown.
+        QTimer::singleShot(autoCheckDelayMs - tlsLoadAheadMs, this, &UpdateChecker::prepare);
+    }
 }
 
 void AppController::setClock(Clock clock)

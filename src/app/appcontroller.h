@@ -47,6 +47,7 @@ public:
     static constexpr int saveDelayMs = 600;
     static constexpr int bringToFrontDelayMs = 100;
     static constexpr int autoCheckDelayMs = 5000;
+    static constexpr int tlsLoadAheadMs = 2000;
     // Notes are built in batches: the first ones at once with the launch, the
     // rest from the event loop, at most this many, or for at most this long,
     // per turn (the launch: at least a turn's worth). A store of a few hundred notes opens in one

@@ -3,6 +3,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslSocket>
+#include <QThreadPool>
 
 UpdateChecker::UpdateChecker(QObject* parent)
     : QObject(parent)
@@ -21,6 +23,13 @@ UpdateChecker::~UpdateChecker()
         reply->disconnect(this);
         reply->abort();
     }
+}
+
+void UpdateChecker::prepare()
+{
+#if QT_CONFIG(ssl)
+    QThreadPool::globalInstance()->start([] { (void)QSslSocket::supportsSsl(); });
+#endif
 }
 
 void UpdateChecker::setTransferTimeout(std::chrono::milliseconds timeout)

@@ -26,6 +26,11 @@ public:
     explicit UpdateChecker(QObject* parent = nullptr);
     ~UpdateChecker() override;
 
+    // Loads the TLS library and its settings on a worker thread, for a fetch
+    // that is coming: the first HTTPS request would otherwise load them on
+    // the caller's thread, a pause of tens of milliseconds.
+    static void prepare();
+
     // Maximum time without any data arriving before the fetch is given up.
     void setTransferTimeout(std::chrono::milliseconds timeout);
     [[nodiscard]] std::chrono::milliseconds transferTimeout() const { return m_timeout; }
