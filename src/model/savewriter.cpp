@@ -18,7 +18,7 @@
 namespace {
 
 #ifdef __linux__
-constexpr int writerNice = 5;
+constexpr int writerNice = 19;
 #endif
 
 // Doubles by their bits: 0.0 and -0.0 are written differently.
@@ -141,8 +141,11 @@ void SaveWriter::deliver()
 void SaveWriter::run()
 {
     // Encoding, hashing and backing up a store of pictures takes a core for
-    // a while: typing and commands on the UI thread go first. The nice value
-    // of a Linux thread is its own.
+    // a while: typing and commands on the UI thread go first. Only the
+    // weakest nice value makes the scheduler hand the core back to a waking
+    // UI thread at once rather than after several milliseconds; an idle core
+    // still gives the writer all it wants. The nice value of a Linux thread
+    // is its own.
 #ifdef __linux__
     (void)::setpriority(PRIO_PROCESS, ::gettid(), writerNice);
 #endif
