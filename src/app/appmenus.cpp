@@ -150,6 +150,18 @@ QIcon programIcon()
     return icon;
 }
 
+QIcon windowIcon()
+{
+    static const QIcon icon = [] {
+        QIcon sized;
+        const QIcon drawing = programIcon();
+        for (const int side : {16, 32, 48})
+            sized.addPixmap(drawing.pixmap(side, side));
+        return sized;
+    }();
+    return icon;
+}
+
 void fill(QMenu* menu, const std::vector<Row>& rows, const Handler& handler)
 {
     menu->clear();

@@ -25,6 +25,11 @@ namespace appmenus {
 
 // The program icon: the embedded SVG, else the icon theme's, else a drawn one.
 [[nodiscard]] QIcon programIcon();
+// The program's icon at the few sizes a window manager shows for a window. The
+// X11 platform sends each window's icon to the server at every size it has,
+// and a drawing without sizes is sent at four, up to 128 × 128: some 90 KB for
+// each of hundreds of note windows.
+[[nodiscard]] QIcon windowIcon();
 
 using Handler = std::function<void(menumodel::Command command, int tag)>;
 

@@ -154,7 +154,7 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     translations::install(application);
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setWindowIcon(appmenus::programIcon());
+    QApplication::setWindowIcon(appmenus::windowIcon());
 
     // Without the server every later start would become another instance.
     InstanceServer server;
