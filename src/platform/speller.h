@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <thread>
 
 class Speller final : public QObject
 {
@@ -22,12 +23,17 @@ public:
     static constexpr int maxSuggestions = 5;
 
     explicit Speller(QObject* parent = nullptr);
+    // Finds the dictionaries and loads the one for `wanted` (when installed,
+    // else defaultLanguage's for the system's locale) on a worker thread: tens
+    // of milliseconds that the caller spends on other work. The first use of
+    // the speller waits for them.
+    Speller(const QString& wanted, QObject* parent);
     ~Speller() override;
 
     // Installed dictionaries as language tags ("de_DE", "en_US"), sorted.
-    [[nodiscard]] QStringList languages() const { return m_languages; }
+    [[nodiscard]] QStringList languages() const;
     // The loaded dictionary's tag; empty when none is loaded.
-    [[nodiscard]] QString language() const { return m_language; }
+    [[nodiscard]] QString language() const;
     // Loads the dictionary for tag; false (and none loaded) when it cannot be.
     bool setLanguage(const QString& tag);
 
@@ -60,13 +66,20 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void forgetAnswers();
-
     struct Backend;
-    std::unique_ptr<Backend> m_backend;
-    QStringList m_languages;
-    QString m_language;
+    struct Loaded;
+
+    void forgetAnswers() const;
+    // Waits for a load on the worker thread, if any, and takes what it found.
+    void finishLoading() const;
+
+    // Mutable: a const look at the dictionaries waits for them to be loaded.
+    mutable std::unique_ptr<Backend> m_backend;
+    mutable QStringList m_languages;
+    mutable QString m_language;
+    mutable std::thread m_loader;
+    mutable std::unique_ptr<Loaded> m_loaded; // written by m_loader until it is joined
     bool m_enabled = true;
     QSet<QString> m_ignored;
-    QHash<QString, bool> m_answers;
+    mutable QHash<QString, bool> m_answers;
 };
