@@ -1,5 +1,7 @@
 #include "notetextedit.h"
 
+#include "notescrollbar.h"
+
 #include "attachments.h"
 #include "richtext.h"
 #include "rtf.h"
@@ -96,6 +98,7 @@ std::vector<std::pair<int, QTextImageFormat>> attachmentPositions(const QTextDoc
 NoteTextEdit::NoteTextEdit(QWidget* parent)
     : QTextEdit(parent)
 {
+    setVerticalScrollBar(new NoteScrollBar(this));
     // Text inset of 8 horizontally and 6 vertically: 6 all round from the
     // document, 2 more at the sides from the viewport.
     document()->setDocumentMargin(6);
