@@ -5,8 +5,8 @@ set -euo pipefail
 
 build_pkgs=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6
             qt6-image-formats-plugins qt6-l10n-tools qt6-tools-dev qt6-tools-dev-tools libgl-dev
-            libxkbcommon-dev fonts-dejavu-core pkg-config libenchant-2-dev hunspell-en-us dpkg-dev
-            file qt6-translations-l10n)
+            libxkbcommon-dev libxcb1-dev fonts-dejavu-core pkg-config libenchant-2-dev hunspell-en-us
+            dpkg-dev file qt6-translations-l10n)
 test_pkgs=(clang xvfb xauth xdotool openbox x11-utils libreoffice-writer-nogui appstream
            desktop-file-utils python3 imagemagick hunspell-de-de xclip lintian xcompmgr)
 

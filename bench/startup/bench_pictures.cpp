@@ -99,6 +99,9 @@ std::optional<qint64> startUp(const QString& binary, const QStringList& argument
     X11Session session;
     if (!session.start() || !writeFile(session.notesFile(), notes))
         return std::nullopt;
+    MapWatcher watcher(session.display());
+    if (!watcher.watching())
+        return std::nullopt;
     QProcess program;
     program.setProcessEnvironment(session.env());
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -107,7 +110,7 @@ std::optional<qint64> startUp(const QString& binary, const QStringList& argument
     program.start(binary, arguments);
     if (!program.waitForStarted(5000))
         return std::nullopt;
-    const std::optional<qint64> mapped = session.waitMapped(program, count, clock);
+    const std::optional<qint64> mapped = watcher.waitMapped(program, count, clock);
     stop(program);
     return mapped;
 }
@@ -123,6 +126,7 @@ int pictures(const QString& binary)
     std::printf("%d notes with a 900 x 900 noise picture each: notes.json %.1f MB\n", pictureNotes,
                 double(notes.size()) / 1e6);
 
+    MapWatcher watcher(session.display());
     QProcess program;
     program.setProcessEnvironment(session.env());
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -131,7 +135,7 @@ int pictures(const QString& binary)
     program.start(binary, {});
     if (!program.waitForStarted(5000))
         return 1;
-    const std::optional<qint64> mapped = session.waitMapped(program, pictureNotes, clock);
+    const std::optional<qint64> mapped = watcher.waitMapped(program, pictureNotes, clock);
     if (!mapped) {
         std::fprintf(stderr, "the windows were not all mapped\n");
         return 1;

@@ -14,9 +14,13 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cstdlib>
 #include <optional>
+#include <set>
 
+#include <poll.h>
 #include <sys/stat.h>
+#include <xcb/xcb.h>
 
 class X11Session
 {
@@ -46,10 +50,14 @@ public:
     bool start()
     {
         const std::optional<QString> display = benchprocess::startXvfb(m_xvfb);
-        if (display)
+        if (display) {
+            m_display = *display;
             m_env = environment(*display);
+        }
         return display.has_value();
     }
+
+    [[nodiscard]] const QString& display() const { return m_display; }
 
     [[nodiscard]] const QProcessEnvironment& env() const { return m_env; }
 
@@ -73,20 +81,6 @@ public:
                 windows << line.trimmed();
         }
         return windows;
-    }
-
-    // Milliseconds from `since` until count windows of the process are mapped.
-    [[nodiscard]] std::optional<qint64> waitMapped(const QProcess& program, int count,
-                                                   const QElapsedTimer& since) const
-    {
-        while (since.elapsed() < 60000 && program.state() == QProcess::Running) {
-            const qsizetype mapped = visibleWindows(program.processId()).size();
-            const qint64 elapsed = since.elapsed();
-            if (mapped >= count)
-                return elapsed;
-            QThread::msleep(40); // each poll is a process: leave the CPU to the program
-        }
-        return std::nullopt;
     }
 
     // The single-instance socket the running program listens on.
@@ -123,7 +117,80 @@ private:
 
     QTemporaryDir m_dir;
     QProcess m_xvfb;
+    QString m_display;
     QProcessEnvironment m_env;
+};
+
+// Counts the top-level windows mapped on an X server from the server's own
+// notices, taken from before the program starts. Asking again and again (as
+// "xdotool search" does, window by window) loads the server and the machine
+// while the program starts, and slows most the program that takes longest.
+class MapWatcher
+{
+public:
+    explicit MapWatcher(const QString& display)
+        : m_connection(xcb_connect(display.toLocal8Bit().constData(), nullptr))
+    {
+        if (xcb_connection_has_error(m_connection))
+            return;
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        const quint32 mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_generic_error_t* error = xcb_request_check(
+            m_connection,
+            xcb_change_window_attributes_checked(m_connection, m_root, XCB_CW_EVENT_MASK, &mask));
+        m_watching = error == nullptr;
+        std::free(error);
+    }
+    ~MapWatcher() { xcb_disconnect(m_connection); }
+    MapWatcher(const MapWatcher&) = delete;
+    MapWatcher& operator=(const MapWatcher&) = delete;
+
+    [[nodiscard]] bool watching() const { return m_watching; }
+
+    // Milliseconds from `since` until count top-level windows are mapped.
+    [[nodiscard]] std::optional<qint64> waitMapped(const QProcess& program, int count,
+                                                   const QElapsedTimer& since)
+    {
+        while (m_watching && since.elapsed() < 60000 && program.state() == QProcess::Running) {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+                take(event);
+                std::free(event);
+            }
+            if (int(m_mapped.size()) >= count)
+                return since.elapsed();
+            if (xcb_connection_has_error(m_connection))
+                return std::nullopt;
+            pollfd wait{xcb_get_file_descriptor(m_connection), POLLIN, 0};
+            (void)::poll(&wait, 1, 20);
+        }
+        return std::nullopt;
+    }
+
+private:
+    void take(const xcb_generic_event_t* event)
+    {
+        switch (event->response_type & 0x7f) {
+        case XCB_MAP_NOTIFY: {
+            const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(event);
+            if (map->event == m_root && !map->override_redirect)
+                m_mapped.insert(map->window);
+            break;
+        }
+        case XCB_UNMAP_NOTIFY:
+            m_mapped.erase(reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->window);
+            break;
+        case XCB_DESTROY_NOTIFY:
+            m_mapped.erase(reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window);
+            break;
+        default:
+            break;
+        }
+    }
+
+    xcb_connection_t* m_connection;
+    xcb_window_t m_root = 0;
+    bool m_watching = false;
+    std::set<xcb_window_t> m_mapped;
 };
 
 // The round trip of a command line ("show\n") over the instance socket, as a
