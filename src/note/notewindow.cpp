@@ -86,7 +86,14 @@ private:
 
 NoteWindow::NoteWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+{}
+
+NoteWindow::~NoteWindow() = default;
+
+void NoteWindow::ensureGrips()
 {
+    if (m_grips.front())
+        return;
     const std::array<Qt::Edges, 8> edges{
         Qt::LeftEdge,
         Qt::RightEdge,
@@ -97,11 +104,20 @@ NoteWindow::NoteWindow(QWidget* parent)
         Qt::BottomEdge | Qt::LeftEdge,
         Qt::BottomEdge | Qt::RightEdge,
     };
-    for (std::size_t i = 0; i < edges.size(); ++i)
+    for (std::size_t i = 0; i < edges.size(); ++i) {
         m_grips[i] = new ResizeGrip(this, edges[i]);
+        m_grips[i]->raise();
+    }
+    layoutGrips();
 }
 
-NoteWindow::~NoteWindow() = default;
+void NoteWindow::enterEvent(QEnterEvent* event)
+{
+    // Made when the pointer first comes over the window, the only way to
+    // reach them: hundreds of notes start without eight widgets each.
+    ensureGrips();
+    QWidget::enterEvent(event);
+}
 
 void NoteWindow::setSizeLimits(QSize minimum, QSize maximum)
 {
@@ -149,6 +165,8 @@ void NoteWindow::endResize()
 
 void NoteWindow::raiseGrips()
 {
+    if (!m_grips.front())
+        return;
     for (ResizeGrip* grip : m_grips)
         grip->raise();
 }
@@ -180,6 +198,8 @@ void NoteWindow::changeEvent(QEvent* event)
 
 void NoteWindow::layoutGrips()
 {
+    if (!m_grips.front())
+        return;
     const int w = width();
     const int h = height();
     // A window whose height is fixed (folded) has no vertical grips, so that the

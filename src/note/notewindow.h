@@ -1,7 +1,7 @@
 // The note's frameless top-level window. The program moves and resizes it itself:
-// the top bar drags it, and thin grips a few pixels inside its border resize it
-// within the limits set here. It reports moves, resizes, the end of a resize and
-// the window manager's attempts to maximise it.
+// the top bar drags it, and thin grips a few pixels inside its border (made when
+// the pointer first comes over the window) resize it within the limits set here. It reports moves,
+// resizes, the end of a resize and the window manager's attempts to maximise it.
 #pragma once
 
 #include <QSize>
@@ -47,8 +47,10 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
 
 private:
+    void ensureGrips();
     void layoutGrips();
 
     QSize m_min{1, 1};

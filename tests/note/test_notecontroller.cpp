@@ -715,6 +715,34 @@ private Q_SLOTS:
         QCOMPARE(window->geometry(), folded.adjusted(-20, 0, 0, 0));
     }
 
+    // The border grips come with the pointer: a window the pointer never
+    // reached has none, and one it reached resizes from its corner.
+    void gripsResizeOnceThePointerIsOver()
+    {
+        FakeHost host;
+        NoteController note(record({100, 300, 260, 240}), &host);
+        NoteWindow* window = note.noteWindow();
+        window->show();
+        const QPoint corner(window->width() - 2, window->height() - 2);
+        const auto gripAt = [window](QPoint at) -> QWidget* {
+            QWidget* child = window->childAt(at);
+            return child && child->cursor().shape() == Qt::SizeFDiagCursor ? child : nullptr;
+        };
+        QVERIFY(!gripAt(corner));
+
+        const QPointF inside(corner);
+        QEnterEvent enter(inside, inside, window->mapToGlobal(inside));
+        QCoreApplication::sendEvent(window, &enter);
+        QWidget* grip = gripAt(corner);
+        QVERIFY(grip);
+        const QSize before = window->size();
+        const QPoint at = grip->mapFrom(window, corner);
+        QTest::mousePress(grip, Qt::LeftButton, {}, at);
+        QTest::mouseMove(grip, at + QPoint(30, 20));
+        QCOMPARE(window->size(), before + QSize(30, 20));
+        QTest::mouseRelease(grip, Qt::LeftButton, {}, at + QPoint(30, 20));
+    }
+
     void snap_data()
     {
         QTest::addColumn<bool>("magnet");
