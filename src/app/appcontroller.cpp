@@ -523,6 +523,8 @@ void AppController::tellUser(const QString& text)
     // Not modal: a save retried meanwhile may succeed, and the notes stay usable.
     auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quillmote"), text);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    // Closed by the user, or gone with the controller.
+    connect(this, &QObject::destroyed, box, [box] { delete box; });
     box->setModal(false);
     box->show();
     box->raise();
