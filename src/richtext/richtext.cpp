@@ -42,10 +42,17 @@ bool readPackage(const QString& packagePath, QTextDocument& document)
     });
 }
 
-quint32 currentTime()
+// The time the package's listing gives its files: one for the whole run, so
+// that the same note written twice gives the same bytes. A store merge takes
+// bytes that differ for an edit: with the clock's second, a note written again
+// a second later came back after another computer had deleted it.
+quint32 listingTime()
 {
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    return quint32(std::clamp<qint64>(now, 0, std::numeric_limits<quint32>::max()));
+    static const quint32 time = [] {
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        return quint32(std::clamp<qint64>(now, 0, std::numeric_limits<quint32>::max()));
+    }();
+    return time;
 }
 
 } // namespace
@@ -64,7 +71,7 @@ std::optional<QByteArray> toFlatRtfd(const QTextDocument& document)
         names.insert(attachment.fileName);
         entries.push_back({attachment.fileName, flatrtfd::file(std::move(attachment.bytes))});
     }
-    return flatrtfd::serialize(flatrtfd::directory(std::move(entries)), currentTime());
+    return flatrtfd::serialize(flatrtfd::directory(std::move(entries)), listingTime());
 }
 
 bool loadFlatRtfd(const QByteArray& flat, QTextDocument& document)

@@ -503,16 +503,18 @@ void TestRichText::flatRtfdIsStable()
     QVERIFY(first);
     QTextDocument reopened;
     QVERIFY(richtext::loadFlatRtfd(*first, reopened));
+    // Written again in another second of the clock: a merge of the store tells
+    // edits by bytes, and an untouched note must not count as edited.
+    QTest::qSleep(1100);
     const std::optional<QByteArray> second = richtext::toFlatRtfd(reopened);
     QVERIFY(second);
 
-    // Equal trees: the same files with the same bytes; only the listing's times may differ.
     const std::optional<flatrtfd::Node> a = flatrtfd::parse(*first);
     const std::optional<flatrtfd::Node> b = flatrtfd::parse(*second);
     QVERIFY(a && b);
     QCOMPARE(flatrtfd::find(*b, u"TXT.rtf")->contents, flatrtfd::find(*a, u"TXT.rtf")->contents);
     QVERIFY(*a == *b);
-    QCOMPARE(first->size(), second->size());
+    QCOMPARE(*second, *first);
 }
 
 void TestRichText::readsMacStyleFlatRtfd()
