@@ -127,6 +127,10 @@ int pictures(const QString& binary)
                 double(notes.size()) / 1e6);
 
     MapWatcher watcher(session.display());
+    if (!watcher.watching()) {
+        std::fprintf(stderr, "cannot watch the X server for mapped windows\n");
+        return 1;
+    }
     QProcess program;
     program.setProcessEnvironment(session.env());
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
