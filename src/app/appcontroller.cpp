@@ -135,10 +135,12 @@ AppController::AppController(const Store& store, const QString& preferencesFile,
     m_backupFolder = backups::defaultFolder();
     watchScreens();
 
-    // Loaded beside the start-up; a stored language that is gone falls back
-    // to the system's.
-    m_speller = new Speller(m_prefs.stringValue(prefs::spellingLanguage).value_or(QString()), this);
+    m_speller = new Speller(this);
     m_speller->setEnabled(m_prefs.boolValue(prefs::checkSpelling));
+    const std::optional<QString> language = m_prefs.stringValue(prefs::spellingLanguage);
+    // A stored language that is gone falls back to the system's.
+    if (!language || !m_speller->setLanguage(*language))
+        m_speller->setLanguage(Speller::defaultLanguage(m_speller->languages(), QLocale()));
 }
 
 AppController::~AppController()

@@ -57,104 +57,31 @@ struct Speller::Backend
 
 #endif
 
-struct Speller::Loaded
-{
-    std::unique_ptr<Backend> backend;
-    QStringList languages;
-    QString language;
-};
-
-namespace {
-
-template<typename Backend>
-QStringList installedLanguages([[maybe_unused]] Backend& backend)
-{
-    QStringList languages;
-#ifdef QUILLMOTE_HAVE_ENCHANT
-    if (backend.broker)
-        enchant_broker_list_dicts(backend.broker, collectTag, &languages);
-#endif
-    std::sort(languages.begin(), languages.end());
-    return languages;
-}
-
-// The dictionary for tag in place of the backend's one; false when there is
-// none for it.
-template<typename Backend>
-bool loadDictionary([[maybe_unused]] Backend& backend, const QStringList& installed,
-                    const QString& tag)
-{
-#ifdef QUILLMOTE_HAVE_ENCHANT
-    backend.release();
-    if (backend.broker && installed.contains(tag))
-        backend.dict = enchant_broker_request_dict(backend.broker, tag.toUtf8().constData());
-    return backend.dict != nullptr;
-#else
-    Q_UNUSED(installed)
-    Q_UNUSED(tag)
-    return false;
-#endif
-}
-
-} // namespace
-
 Speller::Speller(QObject* parent)
     : QObject(parent)
     , m_backend(std::make_unique<Backend>())
 {
-    m_languages = installedLanguages(*m_backend);
+#ifdef QUILLMOTE_HAVE_ENCHANT
+    if (m_backend->broker)
+        enchant_broker_list_dicts(m_backend->broker, collectTag, &m_languages);
+#endif
+    std::sort(m_languages.begin(), m_languages.end());
 }
 
-Speller::Speller(const QString& wanted, QObject* parent)
-    : QObject(parent)
-    , m_loaded(std::make_unique<Loaded>())
-{
-    m_loader = std::thread([wanted, locale = QLocale(), loaded = m_loaded.get()] {
-        loaded->backend = std::make_unique<Backend>();
-        loaded->languages = installedLanguages(*loaded->backend);
-        const QString tag = loaded->languages.contains(wanted)
-                                ? wanted
-                                : defaultLanguage(loaded->languages, locale);
-        if (loadDictionary(*loaded->backend, loaded->languages, tag))
-            loaded->language = tag;
-    });
-}
-
-Speller::~Speller()
-{
-    finishLoading();
-}
-
-void Speller::finishLoading() const
-{
-    if (!m_loader.joinable())
-        return;
-    m_loader.join();
-    m_backend = std::move(m_loaded->backend);
-    m_languages = std::move(m_loaded->languages);
-    m_language = std::move(m_loaded->language);
-    m_loaded.reset();
-    forgetAnswers();
-}
-
-QStringList Speller::languages() const
-{
-    finishLoading();
-    return m_languages;
-}
-
-QString Speller::language() const
-{
-    finishLoading();
-    return m_language;
-}
+Speller::~Speller() = default;
 
 bool Speller::setLanguage(const QString& tag)
 {
-    finishLoading();
     if (tag == m_language && !tag.isEmpty())
         return true;
-    m_language = loadDictionary(*m_backend, m_languages, tag) ? tag : QString();
+#ifdef QUILLMOTE_HAVE_ENCHANT
+    m_backend->release();
+    m_language.clear();
+    if (m_backend->broker && m_languages.contains(tag))
+        m_backend->dict = enchant_broker_request_dict(m_backend->broker, tag.toUtf8().constData());
+    if (m_backend->dict)
+        m_language = tag;
+#endif
     forgetAnswers();
     Q_EMIT changed();
     return !m_language.isEmpty();
@@ -170,7 +97,6 @@ void Speller::setEnabled(bool on)
 
 bool Speller::isActive() const
 {
-    finishLoading();
     return m_enabled && !m_language.isEmpty();
 }
 
@@ -198,7 +124,6 @@ QStringList Speller::suggestions(const QString& word) const
 {
     QStringList out;
 #ifdef QUILLMOTE_HAVE_ENCHANT
-    finishLoading();
     if (!isActive() || word.isEmpty())
         return out;
     const QByteArray utf8 = word.toUtf8();
@@ -219,7 +144,6 @@ void Speller::addToDictionary(const QString& word)
     if (word.isEmpty())
         return;
 #ifdef QUILLMOTE_HAVE_ENCHANT
-    finishLoading();
     if (m_backend->dict) {
         const QByteArray utf8 = word.toUtf8();
         // Enchant keeps the word for the session even when its file cannot be
@@ -239,7 +163,7 @@ void Speller::ignore(const QString& word)
     Q_EMIT changed();
 }
 
-void Speller::forgetAnswers() const
+void Speller::forgetAnswers()
 {
     m_answers.clear();
 }

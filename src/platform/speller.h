@@ -13,7 +13,6 @@
 #include <QStringList>
 
 #include <memory>
-#include <thread>
 
 class Speller final : public QObject
 {
@@ -23,17 +22,12 @@ public:
     static constexpr int maxSuggestions = 5;
 
     explicit Speller(QObject* parent = nullptr);
-    // Finds the dictionaries and loads the one for `wanted` (when installed,
-    // else defaultLanguage's for the system's locale) on a worker thread: tens
-    // of milliseconds that the caller spends on other work. The first use of
-    // the speller waits for them.
-    Speller(const QString& wanted, QObject* parent);
     ~Speller() override;
 
     // Installed dictionaries as language tags ("de_DE", "en_US"), sorted.
-    [[nodiscard]] QStringList languages() const;
+    [[nodiscard]] QStringList languages() const { return m_languages; }
     // The loaded dictionary's tag; empty when none is loaded.
-    [[nodiscard]] QString language() const;
+    [[nodiscard]] QString language() const { return m_language; }
     // Loads the dictionary for tag; false (and none loaded) when it cannot be.
     bool setLanguage(const QString& tag);
 
@@ -66,20 +60,13 @@ Q_SIGNALS:
     void changed();
 
 private:
+    void forgetAnswers();
+
     struct Backend;
-    struct Loaded;
-
-    void forgetAnswers() const;
-    // Waits for a load on the worker thread, if any, and takes what it found.
-    void finishLoading() const;
-
-    // Mutable: a const look at the dictionaries waits for them to be loaded.
-    mutable std::unique_ptr<Backend> m_backend;
-    mutable QStringList m_languages;
-    mutable QString m_language;
-    mutable std::thread m_loader;
-    mutable std::unique_ptr<Loaded> m_loaded; // written by m_loader until it is joined
+    std::unique_ptr<Backend> m_backend;
+    QStringList m_languages;
+    QString m_language;
     bool m_enabled = true;
     QSet<QString> m_ignored;
-    mutable QHash<QString, bool> m_answers;
+    QHash<QString, bool> m_answers;
 };

@@ -94,7 +94,6 @@ private Q_SLOTS:
     void defaultLanguage_data();
     void defaultLanguage();
     void unknownDictionaryFailsSoftly();
-    void loadedOnAWorkerThread();
     void checksWords_data();
     void checksWords();
     void personalListThatCannotBeWritten();
@@ -162,27 +161,6 @@ void TestSpelling::unknownDictionaryFailsSoftly()
     QVERIFY(speller.language().isEmpty());
     QVERIFY(speller.isCorrect(u"asdfgh"_s));
     QVERIFY(speller.suggestions(u"asdfgh"_s).isEmpty());
-}
-
-// Loaded beside the start-up: the first use waits for the dictionary, so the
-// answers are those of a speller loaded at once, and a stored language that
-// is not installed falls back to the system's.
-void TestSpelling::loadedOnAWorkerThread()
-{
-    requireEnglish();
-    Speller english(u"en_US"_s, nullptr);
-    QVERIFY(english.isActive());
-    QVERIFY(!english.isCorrect(u"Teh"_s));
-    QCOMPARE(english.language(), u"en_US"_s);
-
-    Speller fallback(u"xx_YY"_s, nullptr);
-    QCOMPARE(fallback.language(), Speller::defaultLanguage(fallback.languages(), QLocale()));
-    QCOMPARE(fallback.languages(), m_speller->languages());
-
-    // Destroyed while still loading: nothing is left running.
-    {
-        const Speller dropped(u"en_US"_s, nullptr);
-    }
 }
 
 void TestSpelling::checksWords_data()
