@@ -1,5 +1,7 @@
 #include "notescrollbar.h"
 
+#include "palette.h"
+
 #include <QPainter>
 #include <QStyleOptionSlider>
 
@@ -7,14 +9,6 @@ namespace {
 
 constexpr int barWidth = 10;
 constexpr int handleWidth = 6;
-
-// An opaque mix of the note's colour and black.
-QColor shade(const QColor& note, float black)
-{
-    const QColor rgb = note.toRgb();
-    const float keep = 1.0f - black;
-    return QColor::fromRgbF(rgb.redF() * keep, rgb.greenF() * keep, rgb.blueF() * keep, 1.0f);
-}
 
 } // namespace
 
@@ -35,7 +29,8 @@ void NoteScrollBar::paintEvent(QPaintEvent* /*event*/)
         style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
     if (slider.height() <= handleWidth)
         return;
-    const QColor color = shade(palette().color(QPalette::Window), isSliderDown() ? 0.45f : 0.3f);
+    const QColor color =
+        Palette::shade(palette().color(QPalette::Window), isSliderDown() ? 0.55f : 0.7f);
     const int left = (width() - handleWidth) / 2;
     const int top = slider.top() + 2;
     const int bottom = slider.bottom() - 2;

@@ -45,7 +45,11 @@ QColor color(qint64 index)
 
 QColor headerShade(const QColor& color)
 {
-    constexpr float keep = 0.93f;
+    return shade(color, 0.93f);
+}
+
+QColor shade(const QColor& color, float keep)
+{
     const QColor rgb = color.toRgb();
     return QColor::fromRgbF(rgb.redF() * keep, rgb.greenF() * keep, rgb.blueF() * keep, 1.0f);
 }

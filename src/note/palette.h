@@ -20,6 +20,8 @@ namespace Palette {
 
 // The top bar's shade: the colour blended with black at 0.07 (each channel × 0.93).
 [[nodiscard]] QColor headerShade(const QColor& color);
+// An opaque mix of color and black, keeping `keep` of the colour (0 to 1).
+[[nodiscard]] QColor shade(const QColor& color, float keep);
 
 inline constexpr int swatchSize = 14;
 
