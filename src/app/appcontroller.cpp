@@ -135,12 +135,9 @@ AppController::AppController(const Store& store, const QString& preferencesFile,
     m_backupFolder = backups::defaultFolder();
     watchScreens();
 
+    // Its dictionary comes once the stored notes are on the screen.
     m_speller = new Speller(this);
     m_speller->setEnabled(m_prefs.boolValue(prefs::checkSpelling));
-    const std::optional<QString> language = m_prefs.stringValue(prefs::spellingLanguage);
-    // A stored language that is gone falls back to the system's.
-    if (!language || !m_speller->setLanguage(*language))
-        m_speller->setLanguage(Speller::defaultLanguage(m_speller->languages(), QLocale()));
 }
 
 AppController::~AppController()
@@ -293,6 +290,8 @@ void AppController::queueNotes(std::vector<NoteData> notes)
     showBuilt(built);
     if (!m_pending.empty())
         m_loadTimer.start();
+    else
+        scheduleSpellingDictionary();
 }
 
 void AppController::buildPendingBatch()
@@ -305,6 +304,8 @@ void AppController::buildPendingBatch()
     showBuilt(built);
     if (!m_pending.empty())
         m_loadTimer.start();
+    else
+        scheduleSpellingDictionary();
 }
 
 void AppController::showBuilt(const std::vector<NoteController*>& notes)
@@ -1195,6 +1196,25 @@ void AppController::autoCheckForUpdates()
 }
 
 // --- Spelling and Find in Notes ---------------------------------------------
+
+void AppController::scheduleSpellingDictionary()
+{
+    // A dictionary takes tens of milliseconds to load, and every note built
+    // with one checks its words: the notes are shown and painted first, and
+    // are marked a moment later.
+    if (m_spellingScheduled)
+        return;
+    m_spellingScheduled = true;
+    QTimer::singleShot(spellingDelayMs, this, &AppController::loadSpellingDictionary);
+}
+
+void AppController::loadSpellingDictionary()
+{
+    const std::optional<QString> language = m_prefs.stringValue(prefs::spellingLanguage);
+    // A stored language that is gone falls back to the system's.
+    if (!language || !m_speller->setLanguage(*language))
+        m_speller->setLanguage(Speller::defaultLanguage(m_speller->languages(), QLocale()));
+}
 
 void AppController::toggleSpelling()
 {

@@ -56,6 +56,8 @@ public:
     static constexpr int launchBatchMs = 250;
     static constexpr int loadBatchSize = 50;
     static constexpr int loadBatchMs = 15;
+    // After the last stored note is shown.
+    static constexpr int spellingDelayMs = 250;
     using Clock = std::function<QDateTime()>;
     // Quitting while the notes cannot be written.
     enum class QuitChoice
@@ -238,6 +240,8 @@ private:
     // Queues notes behind those waiting; the first batch is built at once.
     void queueNotes(std::vector<NoteData> notes);
     void buildPendingBatch();
+    void scheduleSpellingDictionary();
+    void loadSpellingDictionary();
     // Builds the next waiting note; showBuilt shows it.
     NoteController* buildPending();
     void showBuilt(const std::vector<NoteController*>& notes);
@@ -294,6 +298,7 @@ private:
     QTimer m_autoCheckTimer;
     // A child of this object; follows the preferences.
     Speller* m_speller = nullptr;
+    bool m_spellingScheduled = false;
     QPointer<FindWindow> m_findWindow;
 
     // The notes as the file held them when we last read or wrote it: the

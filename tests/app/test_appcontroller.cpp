@@ -1,5 +1,6 @@
 #include "appcontroller.h"
 #include "singleinstance.h"
+#include "speller.h"
 #include "storejson.h"
 #include "welcome.h"
 
@@ -63,6 +64,7 @@ private Q_SLOTS:
     void arrangeFromTheTopLeft();
     void commandsFromASecondStart();
     void manyNotesLoadInBatches();
+    void spellingDictionaryAfterTheNotes();
     void commandsWhileLoading_data();
     void commandsWhileLoading();
 
@@ -644,6 +646,31 @@ void TestAppController::manyNotesLoadInBatches()
         QCOMPARE(notes[i]->data().id, written[i].id); // in the file's order
         QVERIFY(notes[i]->window()->isVisible());
     }
+}
+
+void TestAppController::spellingDictionaryAfterTheNotes()
+{
+    const QStringList installed = Speller().languages();
+    if (installed.size() < 2)
+        QSKIP("needs two installed spelling dictionaries");
+    writeStore(StoredFile::TwoNotes);
+    Preferences(prefsFile()).setString(prefs::spellingLanguage, installed.last());
+
+    // The stored language is loaded once the notes are shown.
+    auto app = makeController();
+    app->launch();
+    QCOMPARE(app->noteList().size(), std::size_t(2));
+    QVERIFY(app->speller()->language().isEmpty());
+    QTRY_COMPARE(app->speller()->language(), installed.last());
+    app.reset();
+
+    // A language picked before then stays.
+    app = makeController();
+    app->launch();
+    app->setSpellingLanguage(0);
+    QTest::qWait(AppController::spellingDelayMs * 2);
+    QCOMPARE(app->speller()->language(), installed.first());
+    QCOMPARE(Preferences(prefsFile()).stringValue(prefs::spellingLanguage), installed.first());
 }
 
 void TestAppController::commandsWhileLoading_data()
