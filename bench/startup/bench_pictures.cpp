@@ -161,11 +161,16 @@ int pictures(const QString& binary)
         stop(program);
         return 1;
     }
+    // The same probes as during the saves, as often and as long, with no save
+    // running: what the probe itself costs at worst (raising every window
+    // keeps the X server busy).
     std::vector<double> idle;
-    for (int i = 0; i < 30; ++i) {
+    QElapsedTimer idleSpan;
+    idleSpan.start();
+    while (idleSpan.elapsed() < 3000) {
         if (const auto ms = roundTripMs(socket, "show\n"))
             idle.push_back(*ms);
-        QThread::msleep(10);
+        QThread::msleep(5);
     }
 
     // Into the first note: a click, then a keystroke, each time.
@@ -217,9 +222,9 @@ int pictures(const QString& binary)
                     what, static_cast<long long>(savedAfter), word.trimmed().constData(),
                     *std::max_element(during.begin(), during.end()), during.size());
     };
-    std::printf("UI-thread stall from a keystroke to the end of its save; idle \"show\" round "
-                "trip median %.1f ms\n",
-                median(idle));
+    std::printf("UI-thread stall from a keystroke to the end of its save; with no save running, "
+                "\"show\" round trips take %.1f ms (median), at most %.1f ms over %zu probes\n",
+                median(idle), *std::max_element(idle.begin(), idle.end()), idle.size());
     keystroke("first save (every note encoded)", "show\n");
     keystroke("next save", "show\n");
     keystroke("next save", "ping\n");
