@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyleHints>
 
 HeaderView::HeaderView(QWidget* parent)
@@ -82,4 +83,20 @@ void HeaderView::contextMenuEvent(QContextMenuEvent* event)
     }
     onContextMenu(event->globalPos());
     event->accept();
+}
+
+void HeaderView::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (paintResting) {
+        QPainter painter(this);
+        paintResting(painter);
+    }
+}
+
+void HeaderView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (onResized)
+        onResized();
 }

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <functional>
 
+class QPainter;
+
 class HeaderView final : public QWidget
 {
     Q_OBJECT
@@ -21,6 +23,11 @@ public:
     std::function<void()> onDragStarted;
     // Run on a right-click (or the menu key) with the global position.
     std::function<void(QPoint)> onContextMenu;
+    // Paints over the background while set: the bar's controls as they look
+    // at rest, before they exist.
+    std::function<void(QPainter&)> paintResting;
+    // Run after every change of size.
+    std::function<void()> onResized;
 
     // The click count of the last press (1, 2, 3 ...).
     [[nodiscard]] int lastClickCount() const { return m_clickCount; }
@@ -31,6 +38,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void press(QMouseEvent* event, bool doubleClick);

@@ -17,17 +17,21 @@
 #include "spellhighlighter.h"
 #include "textlists.h"
 #include "textstyling.h"
+#include "topbar.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QFontDatabase>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionToolButton>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -116,6 +120,22 @@ const QFont& barFont(QFont::Weight weight)
     return weight == QFont::DemiBold ? demiBold : medium;
 }
 
+// The labels of the top bar: black, softened.
+QPalette sizeLabelPalette(QPalette palette)
+{
+    palette.setColor(QPalette::WindowText, black(0.65));
+    return palette;
+}
+
+QPalette titlePalette(QPalette palette)
+{
+    palette.setColor(QPalette::WindowText, black(0.75));
+    return palette;
+}
+
+// The title's text is 12 from the bar's edge in all.
+constexpr int titleIndent = 4;
+
 // Plain text in the note's font: how a record without rich text shows.
 void fillPlain(QTextDocument& document, const QString& text, const QFont& font)
 {
@@ -181,6 +201,9 @@ NoteController::NoteController(const NoteData& data, NoteHost* app)
     updateSizeLabel();
     if (m_data.collapsed == true)
         setCollapsed(true, false);
+    // What a screen reader reads must exist before it asks.
+    if (QAccessible::isActive())
+        ensureControls();
 }
 
 NoteController::~NoteController()
@@ -198,11 +221,12 @@ QTextEdit* NoteController::textView() const
     return m_textView;
 }
 
-QToolButton* NoteController::iconButton(int icon, const QString& name, const QString& description)
+QToolButton* NoteController::iconButton(QWidget* parent, int icon, const QString& name,
+                                        const QString& description)
 {
-    auto* button = new QToolButton;
+    auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
-    button->setFixedSize(22, 22);
+    button->setFixedSize(topbar::buttonSide, topbar::buttonSide);
     button->setIconSize(QSize(noteicons::iconSize, noteicons::iconSize));
     button->setIcon(noteicons::icon(static_cast<noteicons::Icon>(icon)));
     button->setToolTip(name);
@@ -260,70 +284,8 @@ void NoteController::buildWindow(const QRectF& designFrame)
     };
     layout->addWidget(m_header, 0, Qt::AlignTop);
 
-    using noteicons::Icon;
-    QToolButton* colorButton = m_colorButton =
-        iconButton(int(Icon::Palette), tr("Color"), tr("Choose the note's color."));
-    QToolButton* fontButton = m_fontButton = iconButton(
-        int(Icon::TextFormat), tr("Font (whole note)"), tr("Choose the font of the whole note."));
-    QToolButton* minusButton = iconButton(int(Icon::Minus), tr("Smaller text"),
-                                          tr("Make the whole note's text one step smaller."));
-    QToolButton* plusButton = iconButton(int(Icon::Plus), tr("Larger text"),
-                                         tr("Make the whole note's text one step larger."));
-    QToolButton* moreButton = m_moreButton =
-        iconButton(int(Icon::More), tr("More"),
-                   tr("Text styles, fonts, colors, translucency, collapsing and export (%1).")
-                       .arg(moreMenuKey().toString(QKeySequence::NativeText)));
-    QToolButton* deleteButton =
-        iconButton(int(Icon::Trash), tr("Delete note"),
-                   tr("Delete this note; a note with text asks before it goes."));
-
-    m_sizeLabel = new QLabel;
-    m_sizeLabel->setAccessibleName(tr("Text size"));
-    m_sizeLabel->setFixedWidth(24);
-    m_sizeLabel->setAlignment(Qt::AlignCenter);
-    m_sizeLabel->setFont(barFont(QFont::Medium));
-    QPalette sizePalette = m_sizeLabel->palette();
-    sizePalette.setColor(QPalette::WindowText, black(0.65));
-    m_sizeLabel->setPalette(sizePalette);
-
-    m_row = new QWidget;
-    auto* rowLayout = new QHBoxLayout(m_row);
-    rowLayout->setContentsMargins(0, 0, 0, 0);
-    rowLayout->setSpacing(0);
-    rowLayout->addWidget(colorButton);
-    rowLayout->addSpacing(8);
-    rowLayout->addWidget(fontButton);
-    rowLayout->addSpacing(8);
-    rowLayout->addWidget(minusButton);
-    rowLayout->addSpacing(2);
-    rowLayout->addWidget(m_sizeLabel);
-    rowLayout->addSpacing(2);
-    rowLayout->addWidget(plusButton);
-
-    auto* rightRow = new QWidget;
-    auto* rightLayout = new QHBoxLayout(rightRow);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    rightLayout->setSpacing(0);
-    rightLayout->addWidget(moreButton);
-    rightLayout->addSpacing(4);
-    rightLayout->addWidget(deleteButton);
-
-    m_titleLabel = new PassthroughLabel;
-    m_titleLabel->setFont(barFont(QFont::DemiBold));
-    QPalette titlePalette = m_titleLabel->palette();
-    titlePalette.setColor(QPalette::WindowText, black(0.75));
-    m_titleLabel->setPalette(titlePalette);
-    m_titleLabel->setContentsMargins(4, 0, 0, 0); // 12 from the bar's edge in all
-    m_titleLabel->hide();
-
-    auto* headerLayout = new QHBoxLayout(m_header);
-    headerLayout->setContentsMargins(8, 0, 8, 0);
-    headerLayout->setSpacing(0);
-    headerLayout->addWidget(m_row, 0, Qt::AlignVCenter);
-    headerLayout->addWidget(m_titleLabel, 1, Qt::AlignVCenter);
-    headerLayout->addStretch(0);
-    headerLayout->addSpacing(8);
-    headerLayout->addWidget(rightRow, 0, Qt::AlignVCenter);
+    // The buttons and labels are painted until the note is first touched.
+    m_header->paintResting = [this](QPainter& painter) { paintRestingControls(painter); };
 
     auto* textView = new NoteTextEdit;
     textView->setFrameShape(QFrame::NoFrame);
@@ -342,12 +304,6 @@ void NoteController::buildWindow(const QRectF& designFrame)
     // back round to the text.
     textView->setTabChangesFocus(true);
     layout->addWidget(m_textView, 1);
-    QWidget* previous = textView;
-    for (QWidget* button :
-         {colorButton, fontButton, minusButton, plusButton, moreButton, deleteButton}) {
-        QWidget::setTabOrder(previous, button);
-        previous = button;
-    }
     m_header->setAccessibleName(tr("Top bar"));
 
     // The More menu from the keyboard, wherever the focus is in the note.
@@ -360,15 +316,7 @@ void NoteController::buildWindow(const QRectF& designFrame)
 
     m_window->raiseGrips();
 
-    connect(colorButton, &QToolButton::clicked, this, &NoteController::showColorMenu);
-    connect(fontButton, &QToolButton::clicked, this, &NoteController::showFontMenu);
-    connect(minusButton, &QToolButton::clicked, this, &NoteController::fontSmaller);
-    connect(plusButton, &QToolButton::clicked, this, &NoteController::fontBigger);
-    connect(moreButton, &QToolButton::clicked, this, &NoteController::showMoreMenu);
-    // Queued: the deletion may destroy this window, button included.
-    connect(deleteButton, &QToolButton::clicked, this, &NoteController::deleteNote,
-            Qt::QueuedConnection);
-
+    connect(m_window, &NoteWindow::touched, this, &NoteController::ensureControls);
     connect(m_window, &NoteWindow::moved, this, &NoteController::windowDidMove);
     connect(m_window, &NoteWindow::resized, this, &NoteController::windowDidResize);
     connect(m_window, &NoteWindow::liveResizeEnded, this, &NoteController::windowDidEndLiveResize);
@@ -378,6 +326,136 @@ void NoteController::buildWindow(const QRectF& designFrame)
             Qt::QueuedConnection);
 
     setOwnGeometry(qtRectFor(designFrame));
+}
+
+void NoteController::ensureControls()
+{
+    if (m_row)
+        return;
+    using noteicons::Icon;
+    m_row = new QWidget(m_header);
+    m_colorButton =
+        iconButton(m_row, int(Icon::Palette), tr("Color"), tr("Choose the note's color."));
+    m_fontButton = iconButton(m_row, int(Icon::TextFormat), tr("Font (whole note)"),
+                              tr("Choose the font of the whole note."));
+    m_smallerButton = iconButton(m_row, int(Icon::Minus), tr("Smaller text"),
+                                 tr("Make the whole note's text one step smaller."));
+    m_sizeLabel = new QLabel(m_row);
+    m_sizeLabel->setAccessibleName(tr("Text size"));
+    m_sizeLabel->setAlignment(Qt::AlignCenter);
+    m_sizeLabel->setFont(barFont(QFont::Medium));
+    m_sizeLabel->setPalette(sizeLabelPalette(m_sizeLabel->palette()));
+    m_largerButton = iconButton(m_row, int(Icon::Plus), tr("Larger text"),
+                                tr("Make the whole note's text one step larger."));
+    m_moreButton =
+        iconButton(m_header, int(Icon::More), tr("More"),
+                   tr("Text styles, fonts, colors, translucency, collapsing and export (%1).")
+                       .arg(moreMenuKey().toString(QKeySequence::NativeText)));
+    m_deleteButton = iconButton(m_header, int(Icon::Trash), tr("Delete note"),
+                                tr("Delete this note; a note with text asks before it goes."));
+    m_titleLabel = new PassthroughLabel(m_header);
+    m_titleLabel->setFont(barFont(QFont::DemiBold));
+    m_titleLabel->setPalette(titlePalette(m_titleLabel->palette()));
+    m_titleLabel->setContentsMargins(titleIndent, 0, 0, 0);
+
+    // After the text in the Tab order.
+    QWidget* previous = m_textView;
+    for (QWidget* button : {m_colorButton, m_fontButton, m_smallerButton, m_largerButton,
+                            m_moreButton, m_deleteButton}) {
+        QWidget::setTabOrder(previous, button);
+        previous = button;
+    }
+    connect(m_colorButton, &QToolButton::clicked, this, &NoteController::showColorMenu);
+    connect(m_fontButton, &QToolButton::clicked, this, &NoteController::showFontMenu);
+    connect(m_smallerButton, &QToolButton::clicked, this, &NoteController::fontSmaller);
+    connect(m_largerButton, &QToolButton::clicked, this, &NoteController::fontBigger);
+    connect(m_moreButton, &QToolButton::clicked, this, &NoteController::showMoreMenu);
+    // Queued: the deletion may destroy this window, button included.
+    connect(m_deleteButton, &QToolButton::clicked, this, &NoteController::deleteNote,
+            Qt::QueuedConnection);
+
+    m_header->paintResting = nullptr;
+    m_header->onResized = [this] { placeControls(); };
+    placeControls();
+    updateSizeLabel();
+    const bool collapsed = isCollapsed();
+    if (collapsed)
+        m_titleLabel->setFullText(firstLine());
+    // Children made for a shown bar show only when told to.
+    m_row->setVisible(!collapsed);
+    m_titleLabel->setVisible(collapsed);
+    m_moreButton->show();
+    m_deleteButton->show();
+    m_header->update();
+}
+
+void NoteController::placeControls()
+{
+    using namespace topbar;
+    const Places at = places(m_header->width(), m_header->height());
+    m_row->setGeometry(at.row);
+    const QPoint origin = at.row.topLeft();
+    m_colorButton->setGeometry(at.parts[Color].translated(-origin));
+    m_fontButton->setGeometry(at.parts[Font].translated(-origin));
+    m_smallerButton->setGeometry(at.parts[Smaller].translated(-origin));
+    m_sizeLabel->setGeometry(at.parts[SizeLabel].translated(-origin));
+    m_largerButton->setGeometry(at.parts[Larger].translated(-origin));
+    m_moreButton->setGeometry(at.parts[More]);
+    m_deleteButton->setGeometry(at.parts[Delete]);
+    m_titleLabel->setGeometry(at.title);
+}
+
+void NoteController::paintRestingControls(QPainter& painter) const
+{
+    // Drawn as the controls draw themselves when the pointer is elsewhere, with
+    // the style and palettes they would have.
+    using namespace topbar;
+    using noteicons::Icon;
+    const Places at = places(m_header->width(), m_header->height());
+    QStyle* style = m_header->style();
+    const auto drawButton = [&](Part part, Icon icon) {
+        QStyleOptionToolButton option;
+        option.initFrom(m_header);
+        option.state &= ~(QStyle::State_MouseOver | QStyle::State_HasFocus);
+        option.state |= QStyle::State_AutoRaise | QStyle::State_Raised;
+        option.rect = at.parts[part];
+        option.subControls = QStyle::SC_ToolButton;
+        option.activeSubControls = QStyle::SC_None;
+        option.features = QStyleOptionToolButton::None;
+        option.toolButtonStyle = Qt::ToolButtonIconOnly;
+        option.arrowType = Qt::NoArrow;
+        option.icon = noteicons::icon(icon);
+        option.iconSize = QSize(noteicons::iconSize, noteicons::iconSize);
+        option.font = m_header->font();
+        style->drawComplexControl(QStyle::CC_ToolButton, &option, &painter, m_header);
+    };
+    const bool collapsed = isCollapsed();
+    if (!collapsed) {
+        drawButton(Color, Icon::Palette);
+        drawButton(Font, Icon::TextFormat);
+        drawButton(Smaller, Icon::Minus);
+        drawButton(Larger, Icon::Plus);
+        painter.setFont(barFont(QFont::Medium));
+        style->drawItemText(&painter, at.parts[SizeLabel],
+                            Qt::AlignCenter | Qt::TextForceLeftToRight,
+                            sizeLabelPalette(m_header->palette()), true,
+                            notetitle::sizeLabelText(m_data.fontSize), QPalette::WindowText);
+    }
+    drawButton(More, Icon::More);
+    drawButton(Delete, Icon::Trash);
+    if (collapsed) {
+        const QFont& font = barFont(QFont::DemiBold);
+        painter.setFont(font);
+        const QString title =
+            PassthroughLabel::elidedLine(firstLine(), QFontMetrics(font), at.title.width());
+        const Qt::LayoutDirection direction =
+            title.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+        const int alignment =
+            int(QStyle::visualAlignment(direction, Qt::AlignLeft | Qt::AlignVCenter)) |
+            (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
+        style->drawItemText(&painter, at.title.adjusted(titleIndent, 0, 0, 0), alignment,
+                            titlePalette(m_header->palette()), true, title, QPalette::WindowText);
+    }
 }
 
 void NoteController::loadContent()
@@ -475,8 +553,10 @@ void NoteController::replaceData(const NoteData& data)
         applyTranslucency();
     if (data.collapsed.value_or(false) != isCollapsed())
         setCollapsed(data.collapsed.value_or(false), false);
-    else if (isCollapsed())
+    else if (isCollapsed() && m_titleLabel)
         m_titleLabel->setFullText(firstLine());
+    else if (isCollapsed())
+        m_header->update();
     m_data.collapsed = data.collapsed;
     m_data.expandedHeight = data.expandedHeight;
     setFrame(QRectF(data.x, data.y, std::max(data.w, minW), data.h), false);
@@ -534,7 +614,10 @@ void NoteController::updateWindowTitle(const QString& plainText)
 
 void NoteController::updateSizeLabel()
 {
-    m_sizeLabel->setText(notetitle::sizeLabelText(m_data.fontSize));
+    if (m_sizeLabel)
+        m_sizeLabel->setText(notetitle::sizeLabelText(m_data.fontSize));
+    else
+        m_header->update();
 }
 
 // --- colour and opacity ---------------------------------------------------
@@ -579,6 +662,7 @@ void NoteController::toggleTranslucent()
 
 void NoteController::showColorMenu()
 {
+    ensureControls(); // the menu opens under its button
     std::optional<qint64> chosen;
     const qint64 current = m_data.colorIndex;
     const bool alive = runMenu(*m_colorButton, [current, &chosen](QMenu& menu) {
@@ -608,6 +692,7 @@ bool NoteController::runMenu(QToolButton& button, const std::function<void(QMenu
 
 void NoteController::showFontMenu()
 {
+    ensureControls(); // the menu opens under its button
     std::optional<QString> chosen;
     const QString current = m_data.fontName;
     const bool alive = runMenu(*m_fontButton, [&current, &chosen](QMenu& menu) {
@@ -653,6 +738,7 @@ void NoteController::restyleAll(const std::function<QFont(const QFont&)>& transf
 
 void NoteController::showMoreMenu()
 {
+    ensureControls(); // the menu opens under its button
     m_window->raise();
     m_window->activateWindow();
     m_textView->setFocus();
@@ -984,13 +1070,17 @@ void NoteController::setCollapsed(bool collapsed, bool animate)
 
     m_data.expandedHeight = result.expandedHeight;
     m_window->setSizeLimits(toLimit(result.minSize), toLimit(result.maxSize));
-    if (collapsed)
+    if (collapsed && m_titleLabel)
         m_titleLabel->setFullText(firstLine());
     m_data.collapsed = collapsed;
 
     m_textView->setVisible(!collapsed);
-    m_row->setVisible(!collapsed);
-    m_titleLabel->setVisible(collapsed);
+    if (m_row) {
+        m_row->setVisible(!collapsed);
+        m_titleLabel->setVisible(collapsed);
+    } else {
+        m_header->update();
+    }
 
     m_isSnapping = true;
     setFrame(result.frame, animate);

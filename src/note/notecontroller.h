@@ -24,6 +24,7 @@ class NoteWindow;
 class PassthroughLabel;
 class QLabel;
 class QMenu;
+class QPainter;
 class QTextEdit;
 class QTimer;
 class QToolButton;
@@ -99,11 +100,27 @@ public:
     void exportNote();
     void deleteNote();
 
-    // The views, for the application's menus and for tests.
+    // The views, for the application's menus and for tests. The top bar's
+    // controls are made on first use: when the pointer comes over the note,
+    // when it becomes active, or when one of them is asked for.
     [[nodiscard]] HeaderView* header() const { return m_header; }
-    [[nodiscard]] QLabel* sizeLabel() const { return m_sizeLabel; }
-    [[nodiscard]] PassthroughLabel* titleLabel() const { return m_titleLabel; }
-    [[nodiscard]] QWidget* buttonRow() const { return m_row; }
+    [[nodiscard]] bool hasControls() const { return m_row != nullptr; }
+    void ensureControls();
+    [[nodiscard]] QLabel* sizeLabel()
+    {
+        ensureControls();
+        return m_sizeLabel;
+    }
+    [[nodiscard]] PassthroughLabel* titleLabel()
+    {
+        ensureControls();
+        return m_titleLabel;
+    }
+    [[nodiscard]] QWidget* buttonRow()
+    {
+        ensureControls();
+        return m_row;
+    }
     [[nodiscard]] NoteWindow* noteWindow() const { return m_window; }
 
     // How often the content was turned into flat RTFD; snapshots reuse the last
@@ -127,8 +144,10 @@ private:
     void buildWindow(const QRectF& designFrame);
     void loadContent();
     void fillDocument();
-    [[nodiscard]] QToolButton* iconButton(int icon, const QString& name,
-                                          const QString& description);
+    [[nodiscard]] static QToolButton* iconButton(QWidget* parent, int icon, const QString& name,
+                                                 const QString& description);
+    void placeControls();
+    void paintRestingControls(QPainter& painter) const;
     // Runs a top-bar menu under button; false when the note was removed meanwhile.
     [[nodiscard]] bool runMenu(QToolButton& button, const std::function<void(QMenu&)>& fill);
     void runCommand(notemenus::Command command);
@@ -165,7 +184,10 @@ private:
     QWidget* m_row = nullptr;
     QToolButton* m_colorButton = nullptr;
     QToolButton* m_fontButton = nullptr;
+    QToolButton* m_smallerButton = nullptr;
+    QToolButton* m_largerButton = nullptr;
     QToolButton* m_moreButton = nullptr;
+    QToolButton* m_deleteButton = nullptr;
     QTimer* m_snapTimer = nullptr;
     QVariantAnimation* m_animation = nullptr;
     std::optional<QRect> m_presentationTarget;

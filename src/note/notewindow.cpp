@@ -116,6 +116,7 @@ void NoteWindow::enterEvent(QEnterEvent* event)
     // Made when the pointer first comes over the window, the only way to
     // reach them: hundreds of notes start without eight widgets each.
     ensureGrips();
+    Q_EMIT touched();
     QWidget::enterEvent(event);
 }
 
@@ -187,6 +188,8 @@ void NoteWindow::resizeEvent(QResizeEvent* event)
 void NoteWindow::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Q_EMIT touched();
     if (event->type() != QEvent::WindowStateChange)
         return;
     const auto* change = static_cast<QWindowStateChangeEvent*>(event);

@@ -42,6 +42,8 @@ Q_SIGNALS:
     void interactionStarted();
     // The window manager maximised the window (its zoom).
     void zoomRequested();
+    // The pointer came over the window, or the window became active.
+    void touched();
 
 protected:
     void moveEvent(QMoveEvent* event) override;

@@ -32,13 +32,18 @@ void PassthroughLabel::resizeEvent(QResizeEvent* event)
     updateElision();
 }
 
-void PassthroughLabel::updateElision()
+QString PassthroughLabel::elidedLine(const QString& text, const QFontMetrics& metrics, int width)
 {
     // One line: a title holding line breaks (a "\r\n" pair) shows them as spaces.
-    QString line = m_fullText;
+    QString line = text;
     for (QChar& c : line) {
         if (c == u'\r' || c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
             c = u' ';
     }
-    setText(fontMetrics().elidedText(line, Qt::ElideRight, std::max(0, width())));
+    return metrics.elidedText(line, Qt::ElideRight, std::max(0, width));
+}
+
+void PassthroughLabel::updateElision()
+{
+    setText(elidedLine(m_fullText, fontMetrics(), width()));
 }

@@ -4,6 +4,8 @@
 
 #include <QLabel>
 
+class QFontMetrics;
+
 class PassthroughLabel final : public QLabel
 {
     Q_OBJECT
@@ -16,6 +18,10 @@ public:
     [[nodiscard]] const QString& fullText() const { return m_fullText; }
 
     [[nodiscard]] QSize minimumSizeHint() const override;
+
+    // What a label `width` wide shows of text: one line, cut at the tail.
+    [[nodiscard]] static QString elidedLine(const QString& text, const QFontMetrics& metrics,
+                                            int width);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

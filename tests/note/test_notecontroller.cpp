@@ -3,6 +3,7 @@
 #include "fonts.h"
 #include "headerview.h"
 #include "notecontroller.h"
+#include "notetitle.h"
 #include "notewindow.h"
 #include "palette.h"
 #include "passthroughlabel.h"
@@ -30,6 +31,7 @@
 #include <QTextImageFormat>
 #include <QTextLayout>
 #include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 #include <chrono>
@@ -741,6 +743,80 @@ private Q_SLOTS:
         QTest::mouseMove(grip, at + QPoint(30, 20));
         QCOMPARE(window->size(), before + QSize(30, 20));
         QTest::mouseRelease(grip, Qt::LeftButton, {}, at + QPoint(30, 20));
+    }
+
+    void restingTopBarLooksLikeItsControls_data()
+    {
+        QTest::addColumn<bool>("collapsed");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("open") << false << 260.0 << u"hello"_qs;
+        QTest::newRow("open, narrowest") << false << NoteController::minW << u"hello"_qs;
+        QTest::newRow("folded") << true << 300.0 << u"Groceries"_qs;
+        QTest::newRow("folded, title cut")
+            << true << NoteController::minW << u"A first line far too long for the top bar"_qs;
+    }
+
+    // The top bar paints its buttons and labels until the note is first
+    // touched; the real ones then take over without a pixel changing.
+    void restingTopBarLooksLikeItsControls()
+    {
+        QFETCH(bool, collapsed);
+        QFETCH(double, width);
+        QFETCH(QString, text);
+        NoteData data = record({100, 300, width, 220}, text);
+        data.collapsed = collapsed;
+        data.fontSize = 17;
+        FakeHost host;
+        NoteController note(data, &host);
+        // Grabbed before the events of showing: this platform activates every
+        // window it shows, which makes the controls.
+        note.window()->show();
+        QVERIFY(!note.hasControls());
+        const QImage resting = note.header()->grab().toImage();
+
+        note.ensureControls();
+        const QImage controls = note.header()->grab().toImage();
+        QCOMPARE(controls.size(), resting.size());
+        int differing = 0;
+        for (int y = 0; y < resting.height(); ++y) {
+            for (int x = 0; x < resting.width(); ++x)
+                differing += resting.pixel(x, y) != controls.pixel(x, y);
+        }
+        QCOMPARE(differing, 0);
+        QCOMPARE(note.buttonRow()->isHidden(), collapsed);
+        QCOMPARE(note.titleLabel()->isHidden(), !collapsed);
+    }
+
+    void controlsAreMadeOnFirstTouch()
+    {
+        FakeHost host;
+        NoteController pointed(record({100, 300, 260, 220}), &host);
+        QWidget* window = pointed.window();
+        window->show();
+        QVERIFY(!pointed.hasControls());
+        QVERIFY(window->findChildren<QToolButton*>().isEmpty());
+        const QPointF inside(40, 15);
+        QEnterEvent enter(inside, inside, window->mapToGlobal(inside));
+        QCoreApplication::sendEvent(window, &enter);
+        QCOMPARE(window->findChildren<QToolButton*>().size(), 6);
+
+        NoteController focused(record({400, 300, 260, 220}), &host);
+        focused.window()->show();
+        focused.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(focused.window()));
+        QVERIFY(focused.hasControls());
+        // Tab from the text reaches the first button.
+        focused.textView()->setFocus();
+        QTest::keyClick(focused.textView(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->accessibleName(), u"Color"_qs);
+
+        // A size change while painted shows in the label made later.
+        NoteController untouched(record({100, 500, 260, 220}), &host);
+        untouched.fontBigger();
+        QVERIFY(!untouched.hasControls());
+        QCOMPARE(untouched.sizeLabel()->text(),
+                 notetitle::sizeLabelText(untouched.data().fontSize));
     }
 
     void snap_data()
