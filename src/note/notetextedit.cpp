@@ -334,6 +334,18 @@ void NoteTextEdit::insertDocument(const QTextDocument& incoming)
 
 void NoteTextEdit::startSpellChecking(Speller* speller)
 {
+    // Without a dictionary there is nothing to mark (the program loads one
+    // once the notes are shown, or checking is off): the checker and its pass
+    // over the whole text wait for one.
+    if (!speller->isActive()) {
+        m_spellerWait = connect(speller, &Speller::changed, this, [this, speller] {
+            if (!speller->isActive())
+                return;
+            disconnect(m_spellerWait);
+            startSpellChecking(speller);
+        });
+        return;
+    }
     // Known before it first marks: the note tells its marking from edits.
     m_spelling = new SpellHighlighter(this, speller);
     m_spelling->attach();

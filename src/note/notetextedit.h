@@ -21,7 +21,8 @@ public:
 
     explicit NoteTextEdit(QWidget* parent = nullptr);
 
-    // Marks misspelt words as speller finds them.
+    // Marks misspelt words as speller finds them, from when it has a dictionary
+    // and is on.
     void startSpellChecking(Speller* speller);
     [[nodiscard]] SpellHighlighter* spellHighlighter() const { return m_spelling; }
     // The right-click menu at pos (viewport coordinates): for a misspelt word,
@@ -55,4 +56,5 @@ private:
     [[nodiscard]] QTextBlock checkBoxAt(const QPoint& pos) const;
 
     QPointer<SpellHighlighter> m_spelling;
+    QMetaObject::Connection m_spellerWait;
 };
