@@ -291,7 +291,7 @@ void AppController::queueNotes(std::vector<NoteData> notes)
     if (!m_pending.empty())
         m_loadTimer.start();
     else
-        scheduleSpellingDictionary();
+        scheduleAfterLaunch();
 }
 
 void AppController::buildPendingBatch()
@@ -305,7 +305,7 @@ void AppController::buildPendingBatch()
     if (!m_pending.empty())
         m_loadTimer.start();
     else
-        scheduleSpellingDictionary();
+        scheduleAfterLaunch();
 }
 
 void AppController::showBuilt(const std::vector<NoteController*>& notes)
@@ -1197,15 +1197,20 @@ void AppController::autoCheckForUpdates()
 
 // --- Spelling and Find in Notes ---------------------------------------------
 
-void AppController::scheduleSpellingDictionary()
+void AppController::scheduleAfterLaunch()
 {
     // A dictionary takes tens of milliseconds to load, and every note built
-    // with one checks its words: the notes are shown and painted first, and
-    // are marked a moment later.
-    if (m_spellingScheduled)
+    // with one checks its words; the global menu bar loads Qt's image
+    // plugins. The notes are shown and painted first, and these come a moment
+    // later.
+    if (m_afterLaunchScheduled)
         return;
-    m_spellingScheduled = true;
-    QTimer::singleShot(spellingDelayMs, this, &AppController::loadSpellingDictionary);
+    m_afterLaunchScheduled = true;
+    QTimer::singleShot(afterLaunchDelayMs, this, [this] {
+        if (m_menus)
+            (void)m_menus->menuBar();
+        loadSpellingDictionary();
+    });
 }
 
 void AppController::loadSpellingDictionary()

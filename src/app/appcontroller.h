@@ -56,8 +56,9 @@ public:
     static constexpr int launchBatchMs = 250;
     static constexpr int loadBatchSize = 50;
     static constexpr int loadBatchMs = 15;
-    // After the last stored note is shown.
-    static constexpr int spellingDelayMs = 250;
+    // The spelling dictionary and the global menu bar come this long after the
+    // last stored note is shown.
+    static constexpr int afterLaunchDelayMs = 250;
     using Clock = std::function<QDateTime()>;
     // Quitting while the notes cannot be written.
     enum class QuitChoice
@@ -240,7 +241,7 @@ private:
     // Queues notes behind those waiting; the first batch is built at once.
     void queueNotes(std::vector<NoteData> notes);
     void buildPendingBatch();
-    void scheduleSpellingDictionary();
+    void scheduleAfterLaunch();
     void loadSpellingDictionary();
     // Builds the next waiting note; showBuilt shows it.
     NoteController* buildPending();
@@ -298,7 +299,7 @@ private:
     QTimer m_autoCheckTimer;
     // A child of this object; follows the preferences.
     Speller* m_speller = nullptr;
-    bool m_spellingScheduled = false;
+    bool m_afterLaunchScheduled = false;
     QPointer<FindWindow> m_findWindow;
 
     // The notes as the file held them when we last read or wrote it: the

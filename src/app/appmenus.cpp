@@ -282,16 +282,19 @@ AppMenus::AppMenus(StateProvider state, appmenus::Handler handler, QObject* pare
     : QObject(parent)
     , m_state(std::move(state))
     , m_handler(std::move(handler))
-    , m_menuBar(std::make_unique<QMenuBar>())
 {
-    QMenu* appMenu = m_menuBar->addMenu(tr("Quillmote"));
+    const auto barMenu = [this](const QString& title) {
+        m_barMenus.push_back(std::make_unique<QMenu>(title));
+        return m_barMenus.back().get();
+    };
+    QMenu* appMenu = barMenu(tr("Quillmote"));
     fillCommandMenu(appMenu);
     connect(appMenu, &QMenu::aboutToShow, this, [this, appMenu] { fillCommandMenu(appMenu); });
 
     appMenu->setAccessibleName(appMenu->title());
     appMenu->setAccessibleDescription(commandMenuDescription());
 
-    QMenu* editMenu = m_menuBar->addMenu(tr("Edit"));
+    QMenu* editMenu = barMenu(tr("Edit"));
     editMenu->setAccessibleName(editMenu->title());
     editMenu->setAccessibleDescription(tr("Undo, clipboard and selection in the focused note."));
     for (const menumodel::Row& row : menumodel::editRows()) {
@@ -310,7 +313,7 @@ AppMenus::AppMenus(StateProvider state, appmenus::Handler handler, QObject* pare
             action->setEnabled(true);
     });
 
-    QMenu* formatMenu = m_menuBar->addMenu(tr("Format"));
+    QMenu* formatMenu = barMenu(tr("Format"));
     formatMenu->setAccessibleName(formatMenu->title());
     formatMenu->setAccessibleDescription(
         tr("Text styles, sizes, fonts and colors in the focused note."));
@@ -356,6 +359,16 @@ AppMenus::AppMenus(StateProvider state, appmenus::Handler handler, QObject* pare
 }
 
 AppMenus::~AppMenus() = default;
+
+QMenuBar* AppMenus::menuBar()
+{
+    if (!m_menuBar) {
+        m_menuBar = std::make_unique<QMenuBar>();
+        for (const auto& menu : m_barMenus)
+            m_menuBar->addMenu(menu.get());
+    }
+    return m_menuBar.get();
+}
 
 QAction* AppMenus::makeTextAction(const menumodel::Row& row)
 {

@@ -58,8 +58,10 @@ public:
     AppMenus(StateProvider state, appmenus::Handler handler, QObject* parent = nullptr);
     ~AppMenus() override;
 
-    // The parentless main menu bar: native where the desktop shows a global menu.
-    [[nodiscard]] QMenuBar* menuBar() const { return m_menuBar.get(); }
+    // The parentless main menu bar: native where the desktop shows a global
+    // menu. Made on the first call (the program makes it once its notes are
+    // shown): it costs the start as much as a dozen note windows.
+    [[nodiscard]] QMenuBar* menuBar();
 
     // Empties menu and fills it with the command list of this moment.
     void fillCommandMenu(QMenu* menu, bool forDock = false) const;
@@ -80,6 +82,8 @@ private:
 
     StateProvider m_state;
     appmenus::Handler m_handler;
+    // The menus of the bar, its own Quillmote menu first; the bar refers to them.
+    std::vector<std::unique_ptr<QMenu>> m_barMenus;
     std::unique_ptr<QMenuBar> m_menuBar;
     std::unique_ptr<QMenu> m_dockMenu;
     // Shortcut carriers shared by every note window.

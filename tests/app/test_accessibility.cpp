@@ -213,7 +213,7 @@ private Q_SLOTS:
     {
         menumodel::State state;
         state.noteCount = 1;
-        const AppMenus menus([state] { return state; }, {});
+        AppMenus menus([state] { return state; }, {});
         for (QAction* action : menus.menuBar()->actions()) {
             QVERIFY(action->menu());
             checkMenu(action->menu());

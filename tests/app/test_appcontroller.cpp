@@ -668,7 +668,7 @@ void TestAppController::spellingDictionaryAfterTheNotes()
     app = makeController();
     app->launch();
     app->setSpellingLanguage(0);
-    QTest::qWait(AppController::spellingDelayMs * 2);
+    QTest::qWait(AppController::afterLaunchDelayMs * 2);
     QCOMPARE(app->speller()->language(), installed.first());
     QCOMPARE(Preferences(prefsFile()).stringValue(prefs::spellingLanguage), installed.first());
 }
