@@ -28,6 +28,7 @@ namespace {
 
 constexpr int pictureNotes = 40;
 constexpr int smallNotes = 200;
+constexpr int smallRounds = 7;
 
 StoreFile pictureStore()
 {
@@ -240,7 +241,8 @@ int smallNotesAgainstBareQt(const QString& binary, const QString& bare)
     const QByteArray notes = *storejson::encode(benchNotes(smallNotes));
     std::vector<double> ours;
     std::vector<double> plain;
-    for (int round = 0; round < 3; ++round) {
+    // Interleaved, and enough rounds for the medians to settle on a busy machine.
+    for (int round = 0; round < smallRounds; ++round) {
         const auto a = startUp(binary, {}, notes, smallNotes);
         const auto b = startUp(bare, {QString::number(smallNotes)}, notes, smallNotes);
         if (!a || !b) {
@@ -252,8 +254,8 @@ int smallNotesAgainstBareQt(const QString& binary, const QString& bare)
     }
     const double ratio = median(ours) / median(plain);
     std::printf("%d small notes: Quillmote %.0f ms, bare Qt with %d frameless text windows "
-                "%.0f ms (medians of 3): ratio %.2f (target <= 1.2)\n",
-                smallNotes, median(ours), smallNotes, median(plain), ratio);
+                "%.0f ms (medians of %d): ratio %.2f (target <= 1.2)\n",
+                smallNotes, median(ours), smallNotes, median(plain), smallRounds, ratio);
     return 0;
 }
 
