@@ -8,7 +8,8 @@ build_pkgs=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev li
             libxkbcommon-dev libxcb1-dev fonts-dejavu-core pkg-config libenchant-2-dev hunspell-en-us
             dpkg-dev file qt6-translations-l10n)
 test_pkgs=(clang xvfb xauth xdotool openbox x11-utils libreoffice-writer-nogui appstream
-           desktop-file-utils python3 imagemagick hunspell-de-de xclip lintian xcompmgr)
+           desktop-file-utils python3 imagemagick hunspell-de-de xclip lintian xcompmgr
+           dbus-daemon)
 
 want=("${build_pkgs[@]}")
 [[ "${1:-}" == "--test" ]] && want+=("${test_pkgs[@]}")

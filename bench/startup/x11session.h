@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <set>
@@ -33,9 +34,11 @@ public:
     }
     ~X11Session()
     {
-        if (m_xvfb.state() != QProcess::NotRunning) {
-            m_xvfb.terminate();
-            m_xvfb.waitForFinished(5000);
+        for (QProcess* process : {&m_bus, &m_xvfb}) {
+            if (process->state() != QProcess::NotRunning) {
+                process->terminate();
+                process->waitForFinished(5000);
+            }
         }
     }
     X11Session(const X11Session&) = delete;
@@ -53,6 +56,7 @@ public:
         if (display) {
             m_display = *display;
             m_env = environment(*display);
+            startSessionBus();
         }
         return display.has_value();
     }
@@ -99,6 +103,31 @@ public:
     }
 
 private:
+    // A desktop session has a message bus. Without one, D-Bus forks a helper
+    // to look for it when Qt asks for the bus (the accessibility bridge does
+    // as the event loop starts), a cost no desktop pays, and both programs
+    // compared start slower: each start here gets a bus of its own.
+    void startSessionBus()
+    {
+        m_env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        m_bus.setProcessEnvironment(m_env);
+        m_bus.start(QStringLiteral("dbus-daemon"),
+                    {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                     QStringLiteral("--print-address=1")});
+        QString address;
+        if (m_bus.waitForStarted(5000)) {
+            QElapsedTimer wait;
+            wait.start();
+            while (!m_bus.canReadLine() && wait.elapsed() < 5000)
+                m_bus.waitForReadyRead(100);
+            address = QString::fromUtf8(m_bus.readLine().trimmed());
+        }
+        if (address.isEmpty())
+            std::fprintf(stderr, "no session bus (dbus-daemon): start-up figures run higher\n");
+        else
+            m_env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    }
+
     QProcessEnvironment environment(const QString& display) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -117,6 +146,7 @@ private:
 
     QTemporaryDir m_dir;
     QProcess m_xvfb;
+    QProcess m_bus;
     QString m_display;
     QProcessEnvironment m_env;
 };
