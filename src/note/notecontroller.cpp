@@ -294,7 +294,6 @@ void NoteController::buildWindow(const QRectF& designFrame)
     textView->setAcceptRichText(true);
     textView->setUndoRedoEnabled(true);
     textView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    textView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_textView = textView;
     textView->setAccessibleName(tr("Note text"));
     textView->setAccessibleDescription(

@@ -98,7 +98,16 @@ std::vector<std::pair<int, QTextImageFormat>> attachmentPositions(const QTextDoc
 NoteTextEdit::NoteTextEdit(QWidget* parent)
     : QTextEdit(parent)
 {
-    setVerticalScrollBar(new NoteScrollBar(this));
+    // A scroll bar that takes room from the view makes every note that
+    // overflows lay its text out twice, once at each width: the scroller lies
+    // over the text's margin instead, as on a Mac.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroller = new NoteScrollBar(this);
+    m_scroller->hide();
+    QScrollBar* position = verticalScrollBar();
+    connect(position, &QScrollBar::rangeChanged, this, &NoteTextEdit::followScrollRange);
+    connect(position, &QScrollBar::valueChanged, m_scroller, &QScrollBar::setValue);
+    connect(m_scroller, &QScrollBar::valueChanged, position, &QScrollBar::setValue);
     // Text inset of 8 horizontally and 6 vertically: 6 all round from the
     // document, 2 more at the sides from the viewport.
     document()->setDocumentMargin(6);
@@ -126,6 +135,16 @@ void NoteTextEdit::keepLayoutBounded(qsizetype incoming)
         doc->setPageSize(QSizeF(page.width(), boundedPageHeight));
 }
 
+void NoteTextEdit::followScrollRange()
+{
+    const QScrollBar* position = verticalScrollBar();
+    m_scroller->setPageStep(position->pageStep());
+    m_scroller->setSingleStep(position->singleStep());
+    m_scroller->setRange(position->minimum(), position->maximum());
+    m_scroller->setValue(position->value());
+    m_scroller->setVisible(position->maximum() > position->minimum());
+}
+
 void NoteTextEdit::resizeEvent(QResizeEvent* event)
 {
     const bool bounded = document()->pageSize().height() == boundedPageHeight;
@@ -136,6 +155,9 @@ void NoteTextEdit::resizeEvent(QResizeEvent* event)
         document()->setPageSize(QSizeF(page.width(), boundedPageHeight));
     else
         keepLayoutBounded();
+    const int scrollerWidth = m_scroller->sizeHint().width();
+    m_scroller->setGeometry(width() - scrollerWidth, 0, scrollerWidth, height());
+    followScrollRange();
 }
 
 bool NoteTextEdit::focusNextPrevChild(bool next)

@@ -9,6 +9,7 @@
 
 class QMenu;
 class SpellHighlighter;
+class QScrollBar;
 class Speller;
 
 class NoteTextEdit final : public QTextEdit
@@ -25,6 +26,9 @@ public:
     // and is on.
     void startSpellChecking(Speller* speller);
     [[nodiscard]] SpellHighlighter* spellHighlighter() const { return m_spelling; }
+    // The scroll bar shown over the text's right margin while the text is longer
+    // than the view. Qt's own, hidden, keeps the position.
+    [[nodiscard]] QScrollBar* scroller() const { return m_scroller; }
     // The right-click menu at pos (viewport coordinates): for a misspelt word,
     // up to five suggestions, "Add to Dictionary" and "Ignore Spelling", then
     // the usual edit items. The caller owns it.
@@ -55,6 +59,9 @@ private:
     // The checklist item whose box is at pos (viewport coordinates), if any.
     [[nodiscard]] QTextBlock checkBoxAt(const QPoint& pos) const;
 
+    void followScrollRange();
+
+    QScrollBar* m_scroller = nullptr;
     QPointer<SpellHighlighter> m_spelling;
     QMetaObject::Connection m_spellerWait;
 };

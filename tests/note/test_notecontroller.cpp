@@ -3,12 +3,14 @@
 #include "fonts.h"
 #include "headerview.h"
 #include "notecontroller.h"
+#include "notetextedit.h"
 #include "notetitle.h"
 #include "notewindow.h"
 #include "palette.h"
 #include "passthroughlabel.h"
 #include "richtext.h"
 #include "rtf.h"
+#include "spellhighlighter.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
@@ -32,6 +34,7 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <chrono>
@@ -337,7 +340,20 @@ private Q_SLOTS:
         const QTextEdit& view = *note.textView();
         QCOMPARE(view.document()->pageSize().width(), double(view.viewport()->width()));
         QVERIFY(view.document()->size().height() > view.viewport()->height());
-        QVERIFY(view.verticalScrollBar()->isVisible());
+        // Over the text's margin: the text keeps the view's whole width.
+        QScrollBar* scroller = static_cast<const NoteTextEdit&>(view).scroller();
+        QVERIFY(scroller->isVisible());
+        QCOMPARE(scroller->maximum(), view.verticalScrollBar()->maximum());
+        QVERIFY(scroller->geometry().left() >= view.viewport()->geometry().right() - 8);
+        // The wheel over the text moves both; the scroller moves the text.
+        const QPointF inside(50, 50);
+        QWheelEvent wheel(inside, view.viewport()->mapToGlobal(inside), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view.viewport(), &wheel);
+        QVERIFY(view.verticalScrollBar()->value() > 0);
+        QCOMPARE(scroller->value(), view.verticalScrollBar()->value());
+        scroller->setValue(0);
+        QCOMPARE(view.verticalScrollBar()->value(), 0);
         QVERIFY(view.document()->lastBlock().layout()->lineCount() > 0);
 
         // The note's colour fills the body, its shade the top bar.
