@@ -1,17 +1,23 @@
 // The real program with a large store under its own Xvfb: 40 notes, each with
 // one 900 × 900 picture of random noise (a notes.json of about 130 MB). Prints
 // the time until every window is mapped, the memory (PSS) then, and the longest
-// wait of the UI thread between a keystroke and the end of the save it causes,
-// seen from outside as the round trip of a "show" command sent again and again.
+// wait of the UI thread between a keystroke and the end of the save it causes:
+// from inside, as the longest gap between the ticks of a timer on the UI thread
+// (the program writes them where QUILLMOTE_UI_GAP_LOG says), and from outside,
+// as the round trip of a "show" command sent again and again.
 // Then 200 small notes against a bare Qt program opening 200 frameless text
 // windows, and the ratio of the two start-ups.
 #include "attachments.h"
 #include "notesfixture.h"
 #include "richtext.h"
 #include "storejson.h"
+#include "uigaplog.h"
 #include "x11session.h"
 
 #include <QBuffer>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QRandomGenerator>
@@ -78,6 +84,25 @@ qint64 mtimeNs(const QString& path)
     return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
+qint64 monotonicNs()
+{
+    return QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs();
+}
+
+// The longest tick gap the program logged that overlaps [from, to] (monotonic
+// nanoseconds), or 0 when none did.
+double longestGapMs(const QString& log, qint64 from, qint64 to)
+{
+    QFile file(log);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    double longest = 0;
+    for (const UiGapLog::Gap& gap : UiGapLog::parse(file.readAll()))
+        if (gap.endNs >= from && gap.startNs() <= to)
+            longest = std::max(longest, gap.ms);
+    return longest;
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -132,8 +157,11 @@ int pictures(const QString& binary)
         std::fprintf(stderr, "cannot watch the X server for mapped windows\n");
         return 1;
     }
+    const QString gapLog = QDir(session.runtime()).filePath(QStringLiteral("ui-gaps.log"));
+    QProcessEnvironment environment = session.env();
+    environment.insert(QStringLiteral("QUILLMOTE_UI_GAP_LOG"), gapLog);
     QProcess program;
-    program.setProcessEnvironment(session.env());
+    program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer clock;
     clock.start();
@@ -162,9 +190,12 @@ int pictures(const QString& binary)
         stop(program);
         return 1;
     }
-    // The same probes as during the saves, as often and as long, with no save
-    // running: what the probe itself costs at worst (raising every window
-    // keeps the X server busy).
+    // With no save running: the longest tick gap over a quiet while, then the
+    // same probes as during the saves, as often and as long: what the probe
+    // itself costs at worst (raising every window keeps the X server busy).
+    const qint64 quietFrom = monotonicNs();
+    QThread::msleep(2000);
+    const double quietGap = longestGapMs(gapLog, quietFrom, monotonicNs());
     std::vector<double> idle;
     QElapsedTimer idleSpan;
     idleSpan.start();
@@ -189,23 +220,26 @@ int pictures(const QString& binary)
     (void)session.xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
                            QString::number(x + 120), QString::number(y + 50)});
 
-    // A keystroke, then a command again and again over the instance socket until
-    // the save it causes has reached the file: "show" as a second start sends it
-    // (it raises every window), or a word the program ignores (the bare wait).
+    // A keystroke, then the wait until the save it causes has reached the file.
+    // Meanwhile, unless word is empty, a command again and again over the
+    // instance socket: "show" as a second start sends it (it raises every
+    // window), or a word the program ignores (the bare wait).
     bool saved = true;
     const auto keystroke = [&](const char* what, const QByteArray& word) {
         // "show" gives the focus to the last note: the click brings it back.
         (void)session.xdotool({QStringLiteral("click"), QStringLiteral("1")});
         QThread::msleep(300);
         const qint64 before = mtimeNs(session.notesFile());
+        const qint64 keyAt = monotonicNs();
         QElapsedTimer sinceKey;
         (void)session.xdotool({QStringLiteral("type"), QStringLiteral("x")});
         sinceKey.start();
         std::vector<double> during;
         qint64 savedAfter = -1;
         while (sinceKey.elapsed() < 30000) {
-            if (const auto ms = roundTripMs(socket, word))
-                during.push_back(*ms);
+            if (!word.isEmpty())
+                if (const auto ms = roundTripMs(socket, word))
+                    during.push_back(*ms);
             if (savedAfter < 0 && mtimeNs(session.notesFile()) != before)
                 savedAfter = sinceKey.elapsed();
             // A little past the rename: the outcome is taken in on the UI thread.
@@ -218,17 +252,24 @@ int pictures(const QString& binary)
             saved = false;
             return;
         }
-        std::printf("%s: saved %lld ms after the key (600 ms of it the save delay); longest "
-                    "\"%s\" round trip %.1f ms over %zu probes (target < 16 ms)\n",
-                    what, static_cast<long long>(savedAfter), word.trimmed().constData(),
-                    *std::max_element(during.begin(), during.end()), during.size());
+        const double gap = longestGapMs(gapLog, keyAt, monotonicNs());
+        std::printf("%s: saved %lld ms after the key (600 ms of it the save delay); longest UI "
+                    "tick gap %.1f ms (target < 16 ms)",
+                    what, static_cast<long long>(savedAfter), gap);
+        if (!during.empty())
+            std::printf("; longest \"%s\" round trip %.1f ms over %zu probes",
+                        word.trimmed().constData(), *std::max_element(during.begin(), during.end()),
+                        during.size());
+        std::printf("\n");
     };
-    std::printf("UI-thread stall from a keystroke to the end of its save; with no save running, "
-                "\"show\" round trips take %.1f ms (median), at most %.1f ms over %zu probes\n",
-                median(idle), *std::max_element(idle.begin(), idle.end()), idle.size());
-    keystroke("first save (every note encoded)", "show\n");
-    keystroke("next save", "show\n");
-    keystroke("next save", "ping\n");
+    std::printf("UI-thread stall from a keystroke to the end of its save. With no save running, "
+                "the longest UI tick gap over 2 s is %.1f ms, and \"show\" round trips take "
+                "%.1f ms (median), at most %.1f ms over %zu probes\n",
+                quietGap, median(idle), *std::max_element(idle.begin(), idle.end()), idle.size());
+    keystroke("first save (every note encoded)", {});
+    keystroke("next save", {});
+    keystroke("next save, probed", "show\n");
+    keystroke("next save, probed", "ping\n");
     QThread::msleep(3000);
     if (const auto pss = benchprocess::pssMiB(pid))
         std::printf("PSS after the saves: %.1f MiB\n", *pss);

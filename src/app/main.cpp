@@ -8,6 +8,7 @@
 #include "singleinstance.h"
 #include "store.h"
 #include "translations.h"
+#include "uigaplog.h"
 #include "unixsignals.h"
 
 #include <QApplication>
@@ -181,6 +182,8 @@ int main(int argc, char* argv[])
                      [&controller](QSessionManager&) { controller.saveNow(); });
     QObject::connect(&server, &InstanceServer::messageReceived, &controller,
                      &AppController::handleMessage);
+
+    const std::unique_ptr<UiGapLog> gapLog = UiGapLog::fromEnvironment();
 
     QTimer::singleShot(0, &controller, [&controller, command, findText] {
         controller.launch();
