@@ -151,7 +151,7 @@ AppController::~AppController()
 void AppController::launch()
 {
     // 1. Taskbar presence: each note takes it from "showInDock" as it is added.
-    // 2-3. Main menu, shortcuts and tray.
+    // 2-3. Main menu and shortcuts; the tray follows the notes.
     buildMenusAndTray();
     if (m_trayVisibility)
         m_trayVisibility(showInMenuBar());
@@ -180,8 +180,13 @@ void AppController::buildMenusAndTray()
     m_menus =
         new AppMenus([this] { return menuState(); },
                      [this](menumodel::Command command, int tag) { run(command, tag); }, this);
-    m_tray = new Tray([this](QMenu* menu) { m_menus->fillCommandMenu(menu); }, this);
-    setTrayVisibilityHandler([this](bool on) { m_tray->setWanted(on); });
+    // The tray icon comes a moment after the launch (its menu asks for the
+    // spelling languages, which loads Enchant); until then its wish is kept.
+    setTrayVisibilityHandler([this](bool on) {
+        m_trayWanted = on;
+        if (m_tray)
+            m_tray->setWanted(on);
+    });
     // Notes made before the menus existed get their shortcuts now.
     for (const auto& note : m_notes)
         m_menus->attachShortcuts(note->window());
@@ -1201,14 +1206,19 @@ void AppController::scheduleAfterLaunch()
 {
     // A dictionary takes tens of milliseconds to load, and every note built
     // with one checks its words; the global menu bar loads Qt's image
-    // plugins. The notes are shown and painted first, and these come a moment
-    // later.
+    // plugins; the tray's menu asks Enchant for its languages. The notes are
+    // shown and painted first, and these come a moment later.
     if (m_afterLaunchScheduled)
         return;
     m_afterLaunchScheduled = true;
     QTimer::singleShot(afterLaunchDelayMs, this, [this] {
-        if (m_menus)
+        if (m_menus) {
             (void)m_menus->menuBar();
+            if (!m_tray) {
+                m_tray = new Tray([this](QMenu* menu) { m_menus->fillCommandMenu(menu); }, this);
+                m_tray->setWanted(m_trayWanted);
+            }
+        }
         loadSpellingDictionary();
     });
 }

@@ -300,6 +300,7 @@ private:
     // A child of this object; follows the preferences.
     Speller* m_speller = nullptr;
     bool m_afterLaunchScheduled = false;
+    bool m_trayWanted = false;
     QPointer<FindWindow> m_findWindow;
 
     // The notes as the file held them when we last read or wrote it: the

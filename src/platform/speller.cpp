@@ -59,27 +59,42 @@ struct Speller::Backend
 
 Speller::Speller(QObject* parent)
     : QObject(parent)
-    , m_backend(std::make_unique<Backend>())
-{
-#ifdef QUILLMOTE_HAVE_ENCHANT
-    if (m_backend->broker)
-        enchant_broker_list_dicts(m_backend->broker, collectTag, &m_languages);
-#endif
-    std::sort(m_languages.begin(), m_languages.end());
-}
+{}
 
 Speller::~Speller() = default;
+
+Speller::Backend& Speller::backend() const
+{
+    // Enchant loads its providers and looks through their dictionary folders:
+    // a start with spelling in no menu yet need not wait for that.
+    if (!m_backend) {
+        m_backend = std::make_unique<Backend>();
+#ifdef QUILLMOTE_HAVE_ENCHANT
+        if (m_backend->broker)
+            enchant_broker_list_dicts(m_backend->broker, collectTag, &m_languages);
+#endif
+        std::sort(m_languages.begin(), m_languages.end());
+    }
+    return *m_backend;
+}
+
+QStringList Speller::languages() const
+{
+    (void)backend();
+    return m_languages;
+}
 
 bool Speller::setLanguage(const QString& tag)
 {
     if (tag == m_language && !tag.isEmpty())
         return true;
 #ifdef QUILLMOTE_HAVE_ENCHANT
-    m_backend->release();
+    Backend& enchant = backend();
+    enchant.release();
     m_language.clear();
-    if (m_backend->broker && m_languages.contains(tag))
-        m_backend->dict = enchant_broker_request_dict(m_backend->broker, tag.toUtf8().constData());
-    if (m_backend->dict)
+    if (enchant.broker && m_languages.contains(tag))
+        enchant.dict = enchant_broker_request_dict(enchant.broker, tag.toUtf8().constData());
+    if (enchant.dict)
         m_language = tag;
 #endif
     forgetAnswers();
@@ -144,7 +159,7 @@ void Speller::addToDictionary(const QString& word)
     if (word.isEmpty())
         return;
 #ifdef QUILLMOTE_HAVE_ENCHANT
-    if (m_backend->dict) {
+    if (m_backend && m_backend->dict) {
         const QByteArray utf8 = word.toUtf8();
         // Enchant keeps the word for the session even when its file cannot be
         // written; the ignore list below covers a dictionary that refuses it.

@@ -25,7 +25,7 @@ public:
     ~Speller() override;
 
     // Installed dictionaries as language tags ("de_DE", "en_US"), sorted.
-    [[nodiscard]] QStringList languages() const { return m_languages; }
+    [[nodiscard]] QStringList languages() const;
     // The loaded dictionary's tag; empty when none is loaded.
     [[nodiscard]] QString language() const { return m_language; }
     // Loads the dictionary for tag; false (and none loaded) when it cannot be.
@@ -63,8 +63,10 @@ private:
     void forgetAnswers();
 
     struct Backend;
-    std::unique_ptr<Backend> m_backend;
-    QStringList m_languages;
+    Backend& backend() const;
+    // Made on the first question that needs Enchant.
+    mutable std::unique_ptr<Backend> m_backend;
+    mutable QStringList m_languages;
     QString m_language;
     bool m_enabled = true;
     QSet<QString> m_ignored;

@@ -2,6 +2,7 @@
 #include "singleinstance.h"
 #include "speller.h"
 #include "storejson.h"
+#include "tray.h"
 #include "welcome.h"
 
 #include <QApplication>
@@ -65,6 +66,7 @@ private Q_SLOTS:
     void commandsFromASecondStart();
     void manyNotesLoadInBatches();
     void spellingDictionaryAfterTheNotes();
+    void trayAfterTheNotes();
     void commandsWhileLoading_data();
     void commandsWhileLoading();
 
@@ -671,6 +673,16 @@ void TestAppController::spellingDictionaryAfterTheNotes()
     QTest::qWait(AppController::afterLaunchDelayMs * 2);
     QCOMPARE(app->speller()->language(), installed.first());
     QCOMPARE(Preferences(prefsFile()).stringValue(prefs::spellingLanguage), installed.first());
+}
+
+void TestAppController::trayAfterTheNotes()
+{
+    writeStore(StoredFile::TwoNotes);
+    auto app = makeController();
+    app->launch();
+    QCOMPARE(app->noteList().size(), std::size_t(2));
+    QVERIFY(!app->findChild<Tray*>());
+    QTRY_VERIFY(app->findChild<Tray*>());
 }
 
 void TestAppController::commandsWhileLoading_data()
