@@ -34,7 +34,7 @@ namespace {
 
 constexpr int pictureNotes = 40;
 constexpr int smallNotes = 200;
-constexpr int smallRounds = 7;
+constexpr int smallRounds = 11;
 
 StoreFile pictureStore()
 {
@@ -282,21 +282,27 @@ int smallNotesAgainstBareQt(const QString& binary, const QString& bare)
     const QByteArray notes = *storejson::encode(benchNotes(smallNotes));
     std::vector<double> ours;
     std::vector<double> plain;
-    // Interleaved, and enough rounds for the medians to settle on a busy machine.
+    std::vector<double> ratios;
+    // Interleaved, and compared round by round: the speed of this machine
+    // drifts by a quarter between minutes, and the two start-ups of a round
+    // share the drift.
     for (int round = 0; round < smallRounds; ++round) {
         const auto a = startUp(binary, {}, notes, smallNotes);
         const auto b = startUp(bare, {QString::number(smallNotes)}, notes, smallNotes);
-        if (!a || !b) {
+        if (!a || !b || *b <= 0) {
             std::fprintf(stderr, "a start-up of %d windows did not finish\n", smallNotes);
             return 1;
         }
         ours.push_back(double(*a));
         plain.push_back(double(*b));
+        ratios.push_back(double(*a) / double(*b));
     }
-    const double ratio = median(ours) / median(plain);
     std::printf("%d small notes: Quillmote %.0f ms, bare Qt with %d frameless text windows "
-                "%.0f ms (medians of %d): ratio %.2f (target <= 1.2)\n",
-                smallNotes, median(ours), smallNotes, median(plain), smallRounds, ratio);
+                "%.0f ms (medians of %d); ratio %.2f (the median of the rounds' ratios, "
+                "%.2f to %.2f; target <= 1.2)\n",
+                smallNotes, median(ours), smallNotes, median(plain), smallRounds, median(ratios),
+                *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()));
     return 0;
 }
 
