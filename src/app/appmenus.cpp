@@ -288,7 +288,6 @@ AppMenus::AppMenus(StateProvider state, appmenus::Handler handler, QObject* pare
         return m_barMenus.back().get();
     };
     QMenu* appMenu = barMenu(tr("Quillmote"));
-    fillCommandMenu(appMenu);
     connect(appMenu, &QMenu::aboutToShow, this, [this, appMenu] { fillCommandMenu(appMenu); });
 
     appMenu->setAccessibleName(appMenu->title());
@@ -363,6 +362,9 @@ AppMenus::~AppMenus() = default;
 QMenuBar* AppMenus::menuBar()
 {
     if (!m_menuBar) {
+        // Filled anew whenever it opens; a global menu bar may read it before.
+        // Not earlier: its rows ask for the spelling languages.
+        fillCommandMenu(m_barMenus.front().get());
         m_menuBar = std::make_unique<QMenuBar>();
         for (const auto& menu : m_barMenus)
             m_menuBar->addMenu(menu.get());
