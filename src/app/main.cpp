@@ -12,8 +12,10 @@
 #include "unixsignals.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QMessageBox>
 #include <QSessionManager>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdio>
@@ -153,6 +155,10 @@ int main(int argc, char* argv[])
     }
 
     QApplication application(argc, argv);
+    // The accessibility bridge (as the event loop starts), the menus and the
+    // tray all ask for the session bus; connecting means waiting on the bus
+    // daemon, done on another thread while this one gets on with the launch.
+    QThreadPool::globalInstance()->start([] { (void)QDBusConnection::sessionBus(); });
     translations::install(application);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(appmenus::windowIcon());
