@@ -19,6 +19,7 @@
 #include <array>
 #include <climits>
 #include <map>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 
@@ -538,9 +539,7 @@ public:
         , m_document(document)
         , m_lookup(lookup)
         , m_cursor(&document)
-    {
-        m_scratch.setUndoRedoEnabled(false);
-    }
+    {}
 
     void run();
 
@@ -631,7 +630,8 @@ private:
     // Tables: cells are read into a scratch document, one at a time, and the table
     // is built in the main document once its last row is known.
     bool m_inTable = false;
-    QTextDocument m_scratch;
+    std::unique_ptr<QTextDocument> m_scratchDocument; // made for the first table
+    QTextDocument& scratch();
     QTextCursor m_outerCursor;
     std::vector<TableRow> m_rows;
     std::vector<TableCell> m_rowCells;
@@ -1290,10 +1290,20 @@ void Reader::startTable()
     resetScratch();
 }
 
+QTextDocument& Reader::scratch()
+{
+    // Most notes hold no table: not every reading pays for a second document.
+    if (!m_scratchDocument) {
+        m_scratchDocument = std::make_unique<QTextDocument>();
+        m_scratchDocument->setUndoRedoEnabled(false);
+    }
+    return *m_scratchDocument;
+}
+
 void Reader::resetScratch()
 {
-    m_scratch.clear();
-    m_cursor = QTextCursor(&m_scratch);
+    scratch().clear();
+    m_cursor = QTextCursor(&scratch());
     m_lists.clear();
     m_listText.clear();
 }
@@ -1303,7 +1313,7 @@ void Reader::resetScratch()
 bool Reader::takeScratchCell()
 {
     flushText();
-    if (m_scratch.blockCount() <= 1 && m_scratch.toRawText().trimmed().isEmpty())
+    if (scratch().blockCount() <= 1 && scratch().toRawText().trimmed().isEmpty())
         return false;
     takeCell();
     return true;
@@ -1311,10 +1321,10 @@ bool Reader::takeScratchCell()
 
 void Reader::takeCell()
 {
-    QTextBlockFormat first = m_scratch.begin().blockFormat();
+    QTextBlockFormat first = scratch().begin().blockFormat();
     first.setObjectIndex(-1);
     m_rowCells.push_back(
-        TableCell{QTextDocumentFragment(&m_scratch), first, m_scratch.blockCount()});
+        TableCell{QTextDocumentFragment(&scratch()), first, scratch().blockCount()});
     resetScratch();
 }
 
