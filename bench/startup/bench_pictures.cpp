@@ -285,10 +285,17 @@ int smallNotesAgainstBareQt(const QString& binary, const QString& bare)
     std::vector<double> ratios;
     // Interleaved, and compared round by round: the speed of this machine
     // drifts by a quarter between minutes, and the two start-ups of a round
-    // share the drift.
+    // share the drift. Which one goes first alternates.
     for (int round = 0; round < smallRounds; ++round) {
-        const auto a = startUp(binary, {}, notes, smallNotes);
-        const auto b = startUp(bare, {QString::number(smallNotes)}, notes, smallNotes);
+        std::optional<qint64> a;
+        std::optional<qint64> b;
+        if (round % 2 == 0) {
+            a = startUp(binary, {}, notes, smallNotes);
+            b = startUp(bare, {QString::number(smallNotes)}, notes, smallNotes);
+        } else {
+            b = startUp(bare, {QString::number(smallNotes)}, notes, smallNotes);
+            a = startUp(binary, {}, notes, smallNotes);
+        }
         if (!a || !b || *b <= 0) {
             std::fprintf(stderr, "a start-up of %d windows did not finish\n", smallNotes);
             return 1;
