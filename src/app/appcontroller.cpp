@@ -22,6 +22,7 @@
 #include "updateui.h"
 #include "welcome.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -1206,12 +1207,18 @@ void AppController::scheduleAfterLaunch()
 {
     // A dictionary takes tens of milliseconds to load, and every note built
     // with one checks its words; the global menu bar loads Qt's image
-    // plugins; the tray's menu asks Enchant for its languages. The notes are
-    // shown and painted first, and these come a moment later.
+    // plugins; the tray's menu asks Enchant for its languages; the window
+    // icon is converted for each window. The notes are shown and painted
+    // first, and these come a moment later.
     if (m_afterLaunchScheduled)
         return;
     m_afterLaunchScheduled = true;
     QTimer::singleShot(afterLaunchDelayMs, this, [this] {
+        // Given to each window as it is created, the icon is converted twice
+        // per window: 200 notes wait over 10 ms for that. Set now, every
+        // window takes it once, and later windows at their creation.
+        if (QApplication::windowIcon().isNull())
+            QApplication::setWindowIcon(appmenus::windowIcon());
         if (m_menus) {
             (void)m_menus->menuBar();
             if (!m_tray) {

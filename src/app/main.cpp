@@ -1,7 +1,6 @@
 // Quillmote's entry point: parse the command line, hand it to a running
 // instance if there is one, else become the instance and run the notes.
 #include "appcontroller.h"
-#include "appmenus.h"
 #include "commandline.h"
 #include "displayserver.h"
 #include "ownerlock.h"
@@ -161,7 +160,6 @@ int main(int argc, char* argv[])
     QThreadPool::globalInstance()->start([] { (void)QDBusConnection::sessionBus(); });
     translations::install(application);
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setWindowIcon(appmenus::windowIcon());
 
     // Without the server every later start would become another instance.
     InstanceServer server;

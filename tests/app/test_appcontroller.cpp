@@ -66,7 +66,7 @@ private Q_SLOTS:
     void commandsFromASecondStart();
     void manyNotesLoadInBatches();
     void spellingDictionaryAfterTheNotes();
-    void trayAfterTheNotes();
+    void trayAndIconAfterTheNotes();
     void commandsWhileLoading_data();
     void commandsWhileLoading();
 
@@ -675,7 +675,7 @@ void TestAppController::spellingDictionaryAfterTheNotes()
     QCOMPARE(Preferences(prefsFile()).stringValue(prefs::spellingLanguage), installed.first());
 }
 
-void TestAppController::trayAfterTheNotes()
+void TestAppController::trayAndIconAfterTheNotes()
 {
     writeStore(StoredFile::TwoNotes);
     auto app = makeController();
@@ -683,6 +683,8 @@ void TestAppController::trayAfterTheNotes()
     QCOMPARE(app->noteList().size(), std::size_t(2));
     QVERIFY(!app->findChild<Tray*>());
     QTRY_VERIFY(app->findChild<Tray*>());
+    for (const NoteController* note : app->noteList())
+        QVERIFY(!note->window()->windowIcon().isNull());
 }
 
 void TestAppController::commandsWhileLoading_data()
