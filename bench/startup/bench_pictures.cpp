@@ -17,7 +17,6 @@
 #include <QBuffer>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QRandomGenerator>
