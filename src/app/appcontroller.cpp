@@ -9,6 +9,7 @@
 #include "coordinates.h"
 #include "findwindow.h"
 #include "importexport.h"
+#include "memory.h"
 #include "placement.h"
 #include "restorewindow.h"
 #include "reveal.h"
@@ -273,6 +274,9 @@ void AppController::loadNotes()
     if (loaded.state == LoadResult::State::Unreadable)
         tellUser(loaded.message);
     m_base = std::move(loaded.notes);
+    // The windows about to be built take their memory from pages mapped in one
+    // go rather than one page fault at a time.
+    memory::prefaultHeap(std::min<std::size_t>(m_base.size(), launchBatchSize) * heapPerNoteWindow);
     // Made comparable with our records only when another version arrives:
     // not every start pays for it.
     m_baseAsSaved = false;

@@ -24,6 +24,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -56,6 +57,8 @@ public:
     static constexpr int launchBatchMs = 250;
     static constexpr int loadBatchSize = 50;
     static constexpr int loadBatchMs = 15;
+    // What building one small note's window takes from the heap (measured: 59 KiB).
+    static constexpr std::size_t heapPerNoteWindow = 64 * 1024;
     // The spelling dictionary and the global menu bar come this long after the
     // last stored note is shown.
     static constexpr int afterLaunchDelayMs = 250;

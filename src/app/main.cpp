@@ -3,6 +3,7 @@
 #include "appcontroller.h"
 #include "commandline.h"
 #include "displayserver.h"
+#include "memory.h"
 #include "ownerlock.h"
 #include "singleinstance.h"
 #include "store.h"
@@ -19,10 +20,6 @@
 
 #include <cstdio>
 #include <optional>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -50,17 +47,7 @@ int refuse(int argc, char* argv[], const QString& text)
 
 int main(int argc, char* argv[])
 {
-    // Building hundreds of windows allocates and frees their paint buffers over
-    // and over: with glibc's defaults each free of one hands pages back to the
-    // kernel (a TLB flush on every core for a threaded process) and each
-    // allocation faults them in again. Freed memory is kept for reuse instead,
-    // up to the largest threshold glibc takes: a note's rich text, which holds
-    // its pictures (megabytes each), is made again at every save of the note.
-#ifdef __GLIBC__
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 16 * 1024 * 1024);
-    mallopt(M_TOP_PAD, 4 * 1024 * 1024);
-#endif
+    memory::tuneAllocator();
     displayserver::preferXcbOnWayland();
     QCoreApplication::setApplicationName(QStringLiteral("Quillmote"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLMOTE_VERSION));

@@ -1,0 +1,25 @@
+// How the C library's allocator is set up for a program that builds hundreds
+// of windows at start and keeps megabyte pictures in its documents.
+#pragma once
+
+#include <cstddef>
+
+namespace memory {
+
+// Once, first thing in main: freed memory is kept for reuse instead of being
+// handed back to the kernel and faulted in again.
+void tuneAllocator();
+
+// Grows the heap by about `bytes` (at most maxPrefault) and maps all of it at
+// once, so that the allocations which follow find their pages present instead
+// of taking a page fault for each: one system call in place of thousands of
+// faults, which cost microseconds apiece (far more in a virtual machine).
+// Returns how many bytes were mapped: 0 where the system cannot do it.
+// Expects tuneAllocator() to have run, or the memory is handed straight back.
+std::size_t prefaultHeap(std::size_t bytes);
+
+// Kept below what tuneAllocator() lets the heap keep free, so the memory is
+// not handed back as soon as it is released.
+inline constexpr std::size_t maxPrefault = 11 * 1024 * 1024;
+
+} // namespace memory
