@@ -440,6 +440,13 @@ void AppController::saveNowTimer()
 
 std::vector<NoteData> AppController::records() const
 {
+    // A note with pictures is flattened into megabytes of new memory: mapped
+    // in one go, not a page fault at a time while typing waits.
+    std::size_t flattening = 0;
+    for (const auto& note : m_notes)
+        flattening += note->pendingSnapshotBytes();
+    if (flattening >= prefaultFlatteningFrom)
+        memory::prefaultHeap(flattening);
     std::vector<NoteData> list;
     list.reserve(noteCount());
     for (const auto& note : m_notes)

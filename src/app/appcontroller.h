@@ -59,6 +59,8 @@ public:
     static constexpr int loadBatchMs = 15;
     // What building one small note's window takes from the heap (measured: 59 KiB).
     static constexpr std::size_t heapPerNoteWindow = 64 * 1024;
+    // Below this, a save's new rich text is not worth a system call.
+    static constexpr std::size_t prefaultFlatteningFrom = 512 * 1024;
     // The spelling dictionary and the global menu bar come this long after the
     // last stored note is shown.
     static constexpr int afterLaunchDelayMs = 250;

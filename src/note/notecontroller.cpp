@@ -581,6 +581,14 @@ NoteData NoteController::snapshot() const
     return copy;
 }
 
+std::size_t NoteController::pendingSnapshotBytes() const
+{
+    if (m_cacheValid)
+        return 0;
+    const std::optional<QByteArray>& last = m_cachedRtfd ? m_cachedRtfd : m_data.rtfd;
+    return last ? std::size_t(last->size()) : 0;
+}
+
 QString NoteController::firstLine() const
 {
     return notetitle::firstLine(richtext::plainText(*m_textView->document()));

@@ -55,6 +55,9 @@ public:
 
     // The record with fresh text and rich text, for saving.
     [[nodiscard]] NoteData snapshot() const;
+    // About what the next snapshot allocates for the rich text (its size when
+    // last made); 0 while it is cached.
+    [[nodiscard]] std::size_t pendingSnapshotBytes() const;
     [[nodiscard]] QString firstLine() const;
     // When the text last changed in this session; absent when it has not.
     [[nodiscard]] std::optional<QDateTime> textChangedAt() const { return m_textChangedAt; }

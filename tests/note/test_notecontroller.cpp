@@ -582,8 +582,11 @@ private Q_SLOTS:
         QTextCharFormat italic;
         italic.setFontItalic(true);
         cursor.mergeCharFormat(italic);
+        // What the save will allocate is known before it runs: the last size.
+        QCOMPARE(fromText.pendingSnapshotBytes(), std::size_t(first.rtfd->size()));
         const NoteData third = fromText.snapshot();
         QCOMPARE(fromText.rtfdSerializations(), 2);
+        QCOMPARE(fromText.pendingSnapshotBytes(), std::size_t(0));
         QVERIFY(third.rtfd != first.rtfd);
         QVERIFY(host.changes > 0);
 
@@ -597,7 +600,9 @@ private Q_SLOTS:
         QCOMPARE(fromRtfd.rtfdSerializations(), 0);
         QCOMPARE(saved.rtfd, stored.rtfd);
         QCOMPARE(saved.text, u"rich"_qs);
+        QCOMPARE(fromRtfd.pendingSnapshotBytes(), std::size_t(0));
         QTest::keyClicks(fromRtfd.textView(), u"x"_qs);
+        QCOMPARE(fromRtfd.pendingSnapshotBytes(), std::size_t(stored.rtfd->size()));
         QCOMPARE(fromRtfd.snapshot().text, u"xrich"_qs);
         QCOMPARE(fromRtfd.rtfdSerializations(), 1);
     }
