@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -25,10 +26,20 @@
 
 class X11Session
 {
+    // A desktop session's runtime folder is a tmpfs (/run/user/UID). On the
+    // disk, what the program writes there (the UI tick log) would wait behind
+    // the store's fsync, a stall no desktop has.
+    static QString runtimeTemplate()
+    {
+        const QFileInfo shm(QStringLiteral("/dev/shm"));
+        const QString base = shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
+        return base + QStringLiteral("/quillmote-runtime-XXXXXX");
+    }
+
 public:
     X11Session()
     {
-        for (const char* sub : {"home", "config", "data/Quillmote", "cache", "runtime"})
+        for (const char* sub : {"home", "config", "data/Quillmote", "cache"})
             QDir().mkpath(m_dir.filePath(QString::fromLatin1(sub)));
         QFile::setPermissions(runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
@@ -48,7 +59,7 @@ public:
     {
         return m_dir.filePath(QStringLiteral("data/Quillmote/notes.json"));
     }
-    [[nodiscard]] QString runtime() const { return m_dir.filePath(QStringLiteral("runtime")); }
+    [[nodiscard]] QString runtime() const { return m_runtime.path(); }
 
     bool start()
     {
@@ -145,6 +156,7 @@ private:
     }
 
     QTemporaryDir m_dir;
+    QTemporaryDir m_runtime{runtimeTemplate()};
     QProcess m_xvfb;
     QProcess m_bus;
     QString m_display;
