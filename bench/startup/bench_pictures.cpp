@@ -15,7 +15,6 @@
 #include "x11session.h"
 
 #include <QBuffer>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -81,11 +80,6 @@ qint64 mtimeNs(const QString& path)
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return 0;
     return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-}
-
-qint64 monotonicNs()
-{
-    return QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs();
 }
 
 // The longest tick gap the program logged that overlaps [from, to] (monotonic
@@ -192,9 +186,9 @@ int pictures(const QString& binary)
     // With no save running: the longest tick gap over a quiet while, then the
     // same probes as during the saves, as often and as long: what the probe
     // itself costs at worst (raising every window keeps the X server busy).
-    const qint64 quietFrom = monotonicNs();
+    const qint64 quietFrom = UiGapLog::monotonicNs();
     QThread::msleep(2000);
-    const double quietGap = longestGapMs(gapLog, quietFrom, monotonicNs());
+    const double quietGap = longestGapMs(gapLog, quietFrom, UiGapLog::monotonicNs());
     std::vector<double> idle;
     QElapsedTimer idleSpan;
     idleSpan.start();
@@ -229,7 +223,7 @@ int pictures(const QString& binary)
         (void)session.xdotool({QStringLiteral("click"), QStringLiteral("1")});
         QThread::msleep(300);
         const qint64 before = mtimeNs(session.notesFile());
-        const qint64 keyAt = monotonicNs();
+        const qint64 keyAt = UiGapLog::monotonicNs();
         QElapsedTimer sinceKey;
         (void)session.xdotool({QStringLiteral("type"), QStringLiteral("x")});
         sinceKey.start();
@@ -251,7 +245,7 @@ int pictures(const QString& binary)
             saved = false;
             return;
         }
-        const double gap = longestGapMs(gapLog, keyAt, monotonicNs());
+        const double gap = longestGapMs(gapLog, keyAt, UiGapLog::monotonicNs());
         std::printf("%s: saved %lld ms after the key (600 ms of it the save delay); longest UI "
                     "tick gap %.1f ms (target < 16 ms)",
                     what, static_cast<long long>(savedAfter), gap);

@@ -13,6 +13,11 @@ std::unique_ptr<UiGapLog> UiGapLog::fromEnvironment()
     return log;
 }
 
+qint64 UiGapLog::monotonicNs()
+{
+    return QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs();
+}
+
 std::vector<UiGapLog::Gap> UiGapLog::parse(const QByteArray& text)
 {
     std::vector<Gap> gaps;
@@ -47,6 +52,6 @@ void UiGapLog::tick()
     m_sinceTick.start();
     if (gapMs <= reportedGapMs)
         return;
-    const qint64 now = QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs();
-    m_file.write(QByteArray::number(now) + ' ' + QByteArray::number(gapMs, 'f', 2) + '\n');
+    m_file.write(QByteArray::number(monotonicNs()) + ' ' + QByteArray::number(gapMs, 'f', 2) +
+                 '\n');
 }

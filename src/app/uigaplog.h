@@ -27,6 +27,8 @@ public:
         double ms = 0;    // since the tick before
         [[nodiscard]] qint64 startNs() const { return endNs - qint64(ms * 1e6); }
     };
+    // The clock of the log's lines, in nanoseconds.
+    static qint64 monotonicNs();
     // The gaps of a log's text; lines that do not read as one are skipped.
     static std::vector<Gap> parse(const QByteArray& text);
 
