@@ -4,6 +4,7 @@
 
 #include "attachments.h"
 #include "flatrtfd.h"
+#include "markdown.h"
 #include "plaintextfile.h"
 #include "rtf.h"
 #include "rtfdpackage.h"
@@ -15,6 +16,7 @@
 #include <QSet>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextList>
 
 #include <algorithm>
 
@@ -30,6 +32,12 @@ QString textFileName()
 bool startsAsRtf(const QByteArray& bytes)
 {
     return bytes.startsWith("{\\rtf");
+}
+
+bool isMarkdownFile(const QFileInfo& info)
+{
+    const QString suffix = info.suffix().toLower();
+    return suffix == u"md" || suffix == u"markdown";
 }
 
 bool readPackage(const QString& packagePath, QTextDocument& document)
@@ -94,6 +102,41 @@ bool loadFlatRtfd(const QByteArray& flat, QTextDocument& document)
                      });
 }
 
+QString listMarker(const QTextBlock& block)
+{
+    const QTextList* list = block.textList();
+    if (list == nullptr)
+        return {};
+    QString marker;
+    switch (block.blockFormat().marker()) {
+    case QTextBlockFormat::MarkerType::Checked:
+        marker = QStringLiteral(u"\u2611");
+        break;
+    case QTextBlockFormat::MarkerType::Unchecked:
+        marker = QStringLiteral(u"\u2610");
+        break;
+    case QTextBlockFormat::MarkerType::NoMarker:
+        switch (list->format().style()) {
+        case QTextListFormat::ListCircle:
+            marker = QStringLiteral(u"\u25e6");
+            break;
+        case QTextListFormat::ListSquare:
+            marker = QStringLiteral(u"\u25aa");
+            break;
+        case QTextListFormat::ListDisc:
+        case QTextListFormat::ListStyleUndefined:
+            marker = QStringLiteral(u"\u2022");
+            break;
+        default:
+            // "1.", "a.", "iv." with the list's own prefix and suffix.
+            marker = list->itemText(block);
+            break;
+        }
+        break;
+    }
+    return u'\t' + marker + u'\t';
+}
+
 QString plainText(const QTextDocument& document)
 {
     // QTextDocument::toPlainText() turns U+00A0 into a space and U+2028 into a line
@@ -102,9 +145,25 @@ QString plainText(const QTextDocument& document)
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         if (block != document.begin())
             text += u'\n';
+        text += listMarker(block);
         text += block.text();
     }
     return text;
+}
+
+int documentPosition(const QTextDocument& document, int textOffset)
+{
+    int offset = 0; // where the block's line starts in the plain text
+    QTextBlock block = document.begin();
+    for (; block.isValid(); block = block.next()) {
+        const int marker = int(listMarker(block).size());
+        const int line = marker + block.length(); // with its line feed
+        if (textOffset < offset + line || !block.next().isValid())
+            return block.position() +
+                   std::clamp(textOffset - offset - marker, 0, block.length() - 1);
+        offset += line;
+    }
+    return 0;
 }
 
 bool writeRtfdPackage(const QTextDocument& document, const QString& path, QString* error)
@@ -143,6 +202,10 @@ bool readDocumentFile(const QString& path, QTextDocument& document)
         return false;
     if (startsAsRtf(bytes))
         return rtf::read(bytes, document);
+    if (isMarkdownFile(info)) {
+        markdown::read(plaintextfile::decode(bytes).text, info.absolutePath(), document);
+        return true;
+    }
     document.setPlainText(plaintextfile::decode(bytes).text);
     return true;
 }

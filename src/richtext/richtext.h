@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class QTextBlock;
 class QTextDocument;
 
 namespace richtext {
@@ -20,8 +21,15 @@ namespace richtext {
 bool loadFlatRtfd(const QByteArray& flat, QTextDocument& document);
 
 // Plain characters of the document: paragraphs joined by '\n', U+FFFC where an
-// attachment stands, line separators kept as U+2028.
+// attachment stands, line separators kept as U+2028. A list item starts with its
+// marker between tabs ("\t•\t", "\t1.\t", "\ta.\t", "\t☐\t", "\t☑\t"), so that
+// the text reads like the note.
 [[nodiscard]] QString plainText(const QTextDocument& document);
+// The marker plainText() puts before the block: empty outside a list.
+[[nodiscard]] QString listMarker(const QTextBlock& block);
+// The document position of an offset into plainText(): inside a marker, the
+// start of its item; clamped to the document.
+[[nodiscard]] int documentPosition(const QTextDocument& document, int textOffset);
 
 // Writes an RTFD package (a folder ending in ".rtfd") atomically: built in a
 // temporary folder beside it, then renamed into place. On failure returns false
@@ -33,8 +41,8 @@ bool writeRtfdPackage(const QTextDocument& document, const QString& path, QStrin
 bool writeRtfFile(const QTextDocument& document, const QString& path, QString* error);
 
 // Reads a document file for import: an RTFD package (the folder or its TXT.rtf),
-// an RTF file, or plain text (UTF-8 with or without BOM, UTF-16 with BOM, else
-// Windows-1252). False when the file cannot be read.
+// an RTF file, Markdown (".md", ".markdown"; pictures beside it attached), or plain text (UTF-8
+// with or without BOM, UTF-16 with BOM, else Windows-1252). False when the file cannot be read.
 bool readDocumentFile(const QString& path, QTextDocument& document);
 
 } // namespace richtext
