@@ -216,17 +216,19 @@ void AppController::handleReopen()
     showAll();
 }
 
-void AppController::execute(AppCommand command, const QString& findText)
+void AppController::execute(AppCommand command, const QString& text)
 {
     switch (command) {
     case AppCommand::Find:
-        showFind(findText);
+        showFind(text);
         break;
     case AppCommand::Show:
         handleReopen();
         break;
     case AppCommand::NewNote:
-        newNote();
+        // From the command line with its text: typed in, as if by the user.
+        if (NoteController* note = newNote(); !text.isEmpty())
+            note->textView()->insertPlainText(text);
         break;
     case AppCommand::Hide:
         if (m_visible)
@@ -261,7 +263,7 @@ void AppController::execute(AppCommand command, const QString& findText)
 void AppController::handleMessage(const QString& message)
 {
     if (const std::optional<commandline::Message> command = commandline::fromMessage(message))
-        execute(command->command, command->findText);
+        execute(command->command, command->text);
 }
 
 void AppController::loadNotes()
@@ -1183,6 +1185,19 @@ void AppController::exportAll()
 
 std::optional<QString> AppController::exportAllTo(const QString& path) const
 {
+    if (importexport::isMarkdownPath(path)) {
+        std::vector<std::unique_ptr<QTextDocument>> loaded;
+        std::vector<const QTextDocument*> documents;
+        for (const auto& note : m_notes)
+            documents.push_back(note->textView()->document());
+        for (const NoteData& data : m_pending) {
+            auto& document = loaded.emplace_back(std::make_unique<QTextDocument>());
+            if (!data.rtfd || !richtext::loadFlatRtfd(*data.rtfd, *document))
+                document->setPlainText(data.text);
+            documents.push_back(document.get());
+        }
+        return importexport::writeMarkdownFile(documents, path);
+    }
     QStringList texts;
     texts.reserve(qsizetype(noteCount()));
     // What each window shows now, edits not yet saved included.
@@ -1312,10 +1327,11 @@ void AppController::revealMatch(const QUuid& id, int start, int length)
     window->raise();
     window->activateWindow();
     QTextEdit* edit = note->textView();
-    const int end = edit->document()->characterCount() - 1;
+    // The match is an offset into the note's text, which carries list markers.
     QTextCursor cursor(edit->document());
-    cursor.setPosition(std::clamp(start, 0, end));
-    cursor.setPosition(std::clamp(start + length, 0, end), QTextCursor::KeepAnchor);
+    cursor.setPosition(richtext::documentPosition(*edit->document(), start));
+    cursor.setPosition(richtext::documentPosition(*edit->document(), start + length),
+                       QTextCursor::KeepAnchor);
     edit->setTextCursor(cursor);
     edit->ensureCursorVisible();
     edit->setFocus(Qt::OtherFocusReason);

@@ -86,8 +86,9 @@ public:
     void launch();
     // A start of the program while it runs, with no command: show the notes.
     void handleReopen();
-    // A command from the command line of a second start (or of this one).
-    void execute(AppCommand command, const QString& findText = {});
+    // A command from the command line of a second start (or of this one); text is
+    // what Find looks for or what the new note holds.
+    void execute(AppCommand command, const QString& text = {});
     // A command word received from a second start; unknown words are ignored.
     void handleMessage(const QString& message);
 

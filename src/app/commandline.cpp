@@ -4,8 +4,10 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <array>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -17,7 +19,9 @@ struct CommandOption
 };
 
 constexpr std::array<CommandOption, 9> commandOptions{{
-    {AppCommand::NewNote, "new-note", QT_TRANSLATE_NOOP("CommandLine", "Make a new note.")},
+    {AppCommand::NewNote, "new-note",
+     QT_TRANSLATE_NOOP("CommandLine", "Make a new note, holding the text that follows (\"-\": "
+                                      "the text standard input gives).")},
     {AppCommand::Hide, "hide", QT_TRANSLATE_NOOP("CommandLine", "Hide the notes.")},
     {AppCommand::Toggle, "toggle",
      QT_TRANSLATE_NOOP("CommandLine", "Hide the notes when they are shown, else show them.")},
@@ -35,6 +39,14 @@ constexpr std::array<CommandOption, 9> commandOptions{{
 }};
 
 constexpr const char* showName = "show";
+
+bool newNoteSet(const QCommandLineParser& parser,
+                const std::vector<std::pair<AppCommand, QCommandLineOption>>& options)
+{
+    return std::any_of(options.begin(), options.end(), [&parser](const auto& entry) {
+        return entry.first == AppCommand::NewNote && parser.isSet(entry.second);
+    });
+}
 constexpr const char* findName = "find";
 
 } // namespace
@@ -69,7 +81,10 @@ CommandLine parse(const QStringList& arguments)
     parser.addOption(findOption);
     parser.addPositionalArgument(
         QStringLiteral("text"),
-        QCoreApplication::translate("CommandLine", "With --find: the words to look for."),
+        QCoreApplication::translate("CommandLine",
+                                    "With --find: the words to look for. With --new-note: the "
+                                    "note's text, or \"-\" to read it from standard input (at "
+                                    "most 1 MiB)."),
         QCoreApplication::translate("CommandLine", "[text]"));
     result.helpText = parser.helpText();
 
@@ -78,9 +93,21 @@ CommandLine parse(const QStringList& arguments)
         return result;
     }
     const bool find = parser.isSet(findOption);
-    if (find)
-        result.findText = parser.positionalArguments().join(u' ');
-    else if (!parser.positionalArguments().isEmpty()) {
+    const QStringList words = parser.positionalArguments();
+    if (find) {
+        result.findText = words.join(u' ');
+    } else if (newNoteSet(parser, options) && !words.isEmpty()) {
+        if (words == QStringList{QStringLiteral("-")}) {
+            result.noteFromInput = true;
+        } else {
+            NoteText note = noteText(words.join(u' ').toUtf8());
+            if (note.error) {
+                result.error = note.error;
+                return result;
+            }
+            result.noteText = note.text;
+        }
+    } else if (!words.isEmpty()) {
         result.error = QCoreApplication::translate("CommandLine", "Unexpected argument: %1")
                            .arg(parser.positionalArguments().first());
         return result;
@@ -134,6 +161,46 @@ std::optional<AppCommand> fromName(const QString& name)
 
 namespace commandline {
 
+NoteText noteText(const QByteArray& bytes)
+{
+    NoteText result;
+    if (bytes.size() > maxNoteBytes) {
+        result.error =
+            QCoreApplication::translate(
+                "CommandLine", "The text for the new note is larger than %1 MiB, the most a "
+                               "note made from the command line may hold; no note was made.")
+                .arg(maxNoteBytes / (1024 * 1024));
+        return result;
+    }
+    QString text = QString::fromUtf8(bytes);
+    text.remove(QChar(0));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1).isSpace())
+        --end;
+    text.truncate(end);
+    if (text.isEmpty()) {
+        result.error =
+            QCoreApplication::translate("CommandLine", "No text was given; no note was made.");
+        return result;
+    }
+    result.text = text;
+    return result;
+}
+
+NoteText readNoteText(std::FILE* stream)
+{
+    QByteArray bytes;
+    char buffer[65536];
+    while (bytes.size() <= maxNoteBytes) {
+        const std::size_t got = std::fread(buffer, 1, sizeof buffer, stream);
+        if (got == 0)
+            break;
+        bytes.append(buffer, qsizetype(got));
+    }
+    return noteText(bytes);
+}
+
 QString message(const CommandLine& line)
 {
     QString text = name(line.command);
@@ -142,6 +209,8 @@ QString message(const CommandLine& line)
         QString words = line.findText;
         words.replace(u'\n', u' ').replace(u'\r', u' ');
         text += u' ' + words;
+    } else if (line.command == AppCommand::NewNote && !line.noteText.isEmpty()) {
+        text += u' ' + QString::fromLatin1(line.noteText.toUtf8().toBase64());
     }
     return text;
 }
@@ -150,9 +219,23 @@ std::optional<Message> fromMessage(const QString& message)
 {
     const qsizetype space = message.indexOf(u' ');
     const std::optional<AppCommand> command = fromName(message.left(space));
-    if (!command || (space >= 0 && *command != AppCommand::Find))
+    if (!command)
         return std::nullopt;
-    return Message{*command, space >= 0 ? message.mid(space + 1) : QString()};
+    if (space < 0)
+        return Message{*command, QString()};
+    const QString argument = message.mid(space + 1);
+    if (*command == AppCommand::Find)
+        return Message{*command, argument};
+    if (*command != AppCommand::NewNote)
+        return std::nullopt;
+    const QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
+        argument.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    NoteText note = noteText(decoded.decoded);
+    if (note.error)
+        return std::nullopt;
+    return Message{*command, note.text};
 }
 
 } // namespace commandline

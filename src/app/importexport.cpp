@@ -2,6 +2,7 @@
 
 #include "atomicfile.h"
 
+#include "markdown.h"
 #include "placement.h"
 #include "richtext.h"
 #include "texts.h"
@@ -30,6 +31,21 @@ QString exportText(const QStringList& noteTexts)
 std::optional<QString> writeTextFile(const QString& path, const QString& text)
 {
     return atomicfile::write(path, text.toUtf8());
+}
+
+bool isMarkdownPath(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == u"md" || suffix == u"markdown";
+}
+
+std::optional<QString> writeMarkdownFile(const std::vector<const QTextDocument*>& documents,
+                                         const QString& path)
+{
+    QString error;
+    if (markdown::writeFile(documents, path, &error))
+        return std::nullopt;
+    return error;
 }
 
 std::optional<NoteData> readNote(const QString& path, const QRectF& frame)
@@ -127,7 +143,7 @@ QStringList chooseImportFiles(QWidget* parent)
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilter(QCoreApplication::translate(
-        "ImportExport", "Text and rich text (*.txt *.text *.md *.rtf *.rtfd)"));
+        "ImportExport", "Text and rich text (*.txt *.text *.md *.markdown *.rtf *.rtfd)"));
     dialog.setLabelText(QFileDialog::Accept, QCoreApplication::translate("ImportExport", "Import"));
     if (runActivated(dialog) != QDialog::Accepted)
         return {};
@@ -140,9 +156,26 @@ QString chooseExportFile(QWidget* parent)
                        documentsFolder());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QCoreApplication::translate("ImportExport", "Plain text (*.txt)"));
+    const QString text = QCoreApplication::translate("ImportExport", "Plain text (*.txt)");
+    const QString markdown =
+        QCoreApplication::translate("ImportExport", "Markdown (*.md *.markdown)");
+    dialog.setNameFilters({text, markdown});
+    dialog.selectNameFilter(text);
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     dialog.selectFile(texts::exportFileName());
+    // The filter chosen decides the extension of the name being typed.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog, markdown](const QString& filter) {
+                         const QString suffix =
+                             filter == markdown ? QStringLiteral("md") : QStringLiteral("txt");
+                         dialog.setDefaultSuffix(suffix);
+                         const QStringList typed = dialog.selectedFiles();
+                         if (typed.size() != 1)
+                             return;
+                         const QString name = QFileInfo(typed.first()).completeBaseName();
+                         if (!name.isEmpty())
+                             dialog.selectFile(name + u'.' + suffix);
+                     });
     if (runActivated(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();

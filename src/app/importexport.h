@@ -1,5 +1,5 @@
-// Moving notes in and out as ordinary files: one text file with every note, and
-// text, RTF and RTFD documents imported as new notes.
+// Moving notes in and out as ordinary files: one text or Markdown file with every
+// note, and text, Markdown, RTF and RTFD documents imported as new notes.
 #pragma once
 
 #include "notedata.h"
@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+class QTextDocument;
 class QWidget;
 
 namespace importexport {
@@ -23,6 +24,13 @@ namespace importexport {
 // Writes UTF-8 without BOM atomically, replacing the file. The error text for
 // the user on failure, nothing on success.
 [[nodiscard]] std::optional<QString> writeTextFile(const QString& path, const QString& text);
+
+// Whether the export goes to Markdown: the name ends in ".md" or ".markdown".
+[[nodiscard]] bool isMarkdownPath(const QString& path);
+// Every document a section of one Markdown file, pictures in a folder beside it.
+// The error text for the user on failure, nothing on success.
+[[nodiscard]] std::optional<QString>
+writeMarkdownFile(const std::vector<const QTextDocument*>& documents, const QString& path);
 
 // Reads one document into a new note record placed at frame; nothing when the
 // file cannot be read.
@@ -36,10 +44,11 @@ std::vector<NoteData> importNotes(const QStringList& files,
                                   const std::optional<QRectF>& mainVisibleArea,
                                   const std::function<void(const NoteData&)>& addNote);
 
-// The import open dialog: several text, RTF or RTFD documents; an RTFD package
+// The import open dialog: several text, Markdown, RTF or RTFD documents; an RTFD package
 // can be chosen as a folder. Empty when cancelled.
 [[nodiscard]] QStringList chooseImportFiles(QWidget* parent);
-// The export save dialog with the proposed name. Empty when cancelled.
+// The export save dialog with the proposed name, as plain text or Markdown (the
+// extension of the path returned says which). Empty when cancelled.
 [[nodiscard]] QString chooseExportFile(QWidget* parent);
 
 } // namespace importexport

@@ -67,7 +67,7 @@ int main(int argc, char* argv[])
         // Parsing and handing over need no display: a second start never opens one.
         QCoreApplication probe(argc, argv);
         translations::install(probe);
-        const CommandLine line = commandline::parse(QCoreApplication::arguments());
+        CommandLine line = commandline::parse(QCoreApplication::arguments());
         if (line.error) {
             print(stderr, *line.error + u'\n' + line.helpText);
             return 1;
@@ -81,6 +81,14 @@ int main(int argc, char* argv[])
                   QStringLiteral("Quillmote ") + QCoreApplication::applicationVersion() + u'\n');
             return 0;
         }
+        if (line.noteFromInput) {
+            const commandline::NoteText note = commandline::readNoteText(stdin);
+            if (note.error) {
+                print(stderr, QStringLiteral("quillmote: ") + *note.error + u'\n');
+                return 1;
+            }
+            line.noteText = note.text;
+        }
         command = line.command;
         if (singleinstance::privateFolder().isEmpty()) {
             print(stderr, QCoreApplication::translate(
@@ -88,7 +96,7 @@ int main(int argc, char* argv[])
                                       "instance socket (XDG_RUNTIME_DIR, ~/.cache, ~).\n"));
             return 1;
         }
-        findText = line.findText;
+        findText = command == AppCommand::NewNote ? line.noteText : line.findText;
         lock.emplace();
         if (!lock->locked()) {
             print(stderr,
@@ -114,7 +122,7 @@ int main(int argc, char* argv[])
             // The owner runs in another session: its own socket, if it says where.
             const QString socket = owner->announcedSocket();
             if (singleinstance::isPrivateSocket(socket) &&
-                singleinstance::forward(commandline::name(command), socket) ==
+                singleinstance::forward(commandline::message(line), socket) ==
                     singleinstance::Outcome::Forwarded)
                 return 0;
             const std::optional<OwnerLock::Holder> holder = owner->holder();

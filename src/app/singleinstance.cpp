@@ -23,7 +23,8 @@ constexpr int connectTimeoutMs = 1000;
 // after a failed accept, e.g. when descriptors run out.
 constexpr int replyTimeoutMs = 5000;
 constexpr int lockTimeoutMs = 10000;
-constexpr qsizetype maxMessage = 4096;
+// A new note's text travels in its line: up to 1 MiB, base64 encoded.
+constexpr qsizetype maxMessage = 2 * 1024 * 1024;
 const QByteArray acknowledgement = QByteArrayLiteral("ok\n");
 
 // The account's name, not $USER: a start with a changed environment must still
@@ -146,8 +147,10 @@ Outcome forward(const QString& message, const QString& socket)
     if (!client.waitForConnected(connectTimeoutMs))
         return Outcome::Alone;
     client.write(message.toUtf8() + '\n');
-    if (!client.waitForBytesWritten(replyTimeoutMs))
-        return Outcome::Alone;
+    while (client.bytesToWrite() > 0) {
+        if (!client.waitForBytesWritten(replyTimeoutMs))
+            return Outcome::Alone;
+    }
     QByteArray reply;
     while (!reply.contains('\n') && client.waitForReadyRead(replyTimeoutMs))
         reply += client.readAll();

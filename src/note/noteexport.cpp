@@ -1,5 +1,6 @@
 #include "noteexport.h"
 
+#include "markdown.h"
 #include "richtext.h"
 
 #include <QCoreApplication>
@@ -19,7 +20,15 @@ namespace {
 
 QString extension(Format format)
 {
-    return format == Format::Rtf ? QStringLiteral(".rtf") : QStringLiteral(".rtfd");
+    switch (format) {
+    case Format::Rtf:
+        return QStringLiteral(".rtf");
+    case Format::Markdown:
+        return QStringLiteral(".md");
+    case Format::Rtfd:
+        break;
+    }
+    return QStringLiteral(".rtfd");
 }
 
 std::optional<Format> formatOfName(const QString& path)
@@ -28,7 +37,19 @@ std::optional<Format> formatOfName(const QString& path)
         return Format::Rtfd;
     if (path.endsWith(QLatin1String(".rtf"), Qt::CaseInsensitive))
         return Format::Rtf;
+    if (path.endsWith(QLatin1String(".md"), Qt::CaseInsensitive) ||
+        path.endsWith(QLatin1String(".markdown"), Qt::CaseInsensitive))
+        return Format::Markdown;
     return std::nullopt;
+}
+
+Format formatOfFilter(const QString& filter)
+{
+    if (filter == rtfFilter())
+        return Format::Rtf;
+    if (filter == markdownFilter())
+        return Format::Markdown;
+    return Format::Rtfd;
 }
 
 QString withoutExtension(const QString& name)
@@ -93,20 +114,34 @@ QString rtfFilter()
     return QCoreApplication::translate("Note", "Rich Text Format (*.rtf)");
 }
 
+QString markdownFilter()
+{
+    return QCoreApplication::translate("Note", "Markdown (*.md *.markdown)");
+}
+
 Target target(const QString& chosenPath, const QString& selectedFilter)
 {
     if (const std::optional<Format> format = formatOfName(chosenPath))
         return {chosenPath, *format};
-    const Format format = selectedFilter == rtfFilter() ? Format::Rtf : Format::Rtfd;
+    const Format format = formatOfFilter(selectedFilter);
     return {chosenPath + extension(format), format};
 }
 
 std::optional<QString> write(const QTextDocument& document, const Target& target)
 {
     QString error;
-    const bool written = target.format == Format::Rtf
-                             ? richtext::writeRtfFile(document, target.path, &error)
-                             : richtext::writeRtfdPackage(document, target.path, &error);
+    bool written = false;
+    switch (target.format) {
+    case Format::Rtf:
+        written = richtext::writeRtfFile(document, target.path, &error);
+        break;
+    case Format::Markdown:
+        written = markdown::writeFile({&document}, target.path, &error);
+        break;
+    case Format::Rtfd:
+        written = richtext::writeRtfdPackage(document, target.path, &error);
+        break;
+    }
     if (written)
         return std::nullopt;
     if (error.isEmpty())
@@ -131,7 +166,7 @@ void exportNote(QWidget* parent, const QTextDocument& document, const QString& t
     const auto cleanup = qScopeGuard([&dialog] { delete dialog.data(); });
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilters({rtfdFilter(), rtfFilter()});
+    dialog->setNameFilters({rtfdFilter(), rtfFilter(), markdownFilter()});
     dialog->selectNameFilter(rtfdFilter());
     dialog->selectFile(proposedName(title) + extension(Format::Rtfd));
     // Switching the filter switches the extension of the name being typed.
@@ -141,7 +176,7 @@ void exportNote(QWidget* parent, const QTextDocument& document, const QString& t
                          if (typed.size() != 1)
                              return;
                          const QString name = withoutExtension(QFileInfo(typed.first()).fileName());
-                         const Format format = filter == rtfFilter() ? Format::Rtf : Format::Rtfd;
+                         const Format format = formatOfFilter(filter);
                          if (!name.isEmpty())
                              dialog->selectFile(name + extension(format));
                      });

@@ -1,5 +1,6 @@
-// Exporting one note as an RTFD package, or as a single RTF file with the pictures
-// embedded for editors that do not open RTFD.
+// Exporting one note as an RTFD package, as a single RTF file with the pictures
+// embedded for editors that do not open RTFD, or as Markdown with its pictures in
+// a folder beside it.
 #pragma once
 
 #include <QString>
@@ -18,6 +19,7 @@ enum class Format
 {
     Rtfd,
     Rtf,
+    Markdown,
 };
 
 // The first 40 user-perceived characters of the title, never cutting an emoji or a
@@ -28,6 +30,7 @@ enum class Format
 // The save dialog's name filters.
 [[nodiscard]] QString rtfdFilter();
 [[nodiscard]] QString rtfFilter();
+[[nodiscard]] QString markdownFilter();
 
 struct Target
 {
@@ -37,9 +40,9 @@ struct Target
     friend bool operator==(const Target&, const Target&) = default;
 };
 
-// What to write for a name chosen in the dialog: an ".rtfd" or ".rtf" extension
-// (in any case) decides the format; otherwise the selected filter does and its
-// extension is added.
+// What to write for a name chosen in the dialog: an ".rtfd", ".rtf", ".md" or
+// ".markdown" extension (in any case) decides the format; otherwise the selected filter does and
+// its extension is added.
 [[nodiscard]] Target target(const QString& chosenPath, const QString& selectedFilter);
 
 // Writes the document atomically. The error sentence for the user on failure.

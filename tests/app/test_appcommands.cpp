@@ -5,6 +5,7 @@
 #include "importexport.h"
 #include "placement.h"
 #include "storejson.h"
+#include "textlists.h"
 #include "updateui.h"
 
 #include <QAction>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
@@ -85,6 +87,8 @@ private Q_SLOTS:
     void gridChoiceStoresAndSettlesEveryNote();
     void openAtLoginWritesAndRemovesTheEntry();
     void exportWritesEveryNoteAsShown();
+    void listNotesKeepTheirMarkers();
+    void newNoteHoldsTheCommandLineText();
     void importAddsShowsAndSaves();
     void updateCheckScheduledAtLaunch_data();
     void updateCheckScheduledAtLaunch();
@@ -298,6 +302,60 @@ void TestAppCommands::exportWritesEveryNoteAsShown()
     QVERIFY(error);
     QVERIFY(!error->isEmpty());
     QVERIFY(!QFile::exists(unwritable));
+}
+
+// Bulleted, numbered and check lists read as the note shows them: in the stored
+// text, in the text export and (as Markdown lists) in the Markdown export.
+void TestAppCommands::listNotesKeepTheirMarkers()
+{
+    auto app = launched({record(QStringLiteral("milk\nbread"), 100, 100),
+                         record(QStringLiteral("wake\nwork"), 300, 200),
+                         record(QStringLiteral("done\nto do"), 500, 300)});
+    const textlists::Kind kinds[] = {textlists::Kind::Bulleted, textlists::Kind::Numbered,
+                                     textlists::Kind::Checklist};
+    const std::vector<NoteController*> notes = app->noteList();
+    QCOMPARE(notes.size(), std::size_t(3));
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        QTextCursor cursor(notes[i]->textView()->document());
+        cursor.select(QTextCursor::Document);
+        textlists::toggle(cursor, kinds[i]);
+    }
+    QVERIFY(textlists::toggleChecked(notes[2]->textView()->document()->firstBlock()));
+
+    const QStringList expected{QStringLiteral(u"\t•\tmilk\n\t•\tbread"),
+                               QStringLiteral(u"\t1.\twake\n\t2.\twork"),
+                               QStringLiteral(u"\t☑\tdone\n\t☐\tto do")};
+    for (std::size_t i = 0; i < notes.size(); ++i)
+        QCOMPARE(notes[i]->snapshot().text, expected.at(qsizetype(i)));
+    app->saveNow();
+    const std::vector<NoteData> stored = storedNotes();
+    QCOMPARE(stored.size(), std::size_t(3));
+    QCOMPARE(stored[2].text, expected.at(2));
+
+    const QString text = m_dir->filePath(QStringLiteral("Notes.txt"));
+    QCOMPARE(app->exportAllTo(text), std::nullopt);
+    QCOMPARE(QString::fromUtf8(readAll(text)), expected.join(importexport::exportSeparator()));
+
+    const QString markdown = m_dir->filePath(QStringLiteral("Notes.md"));
+    QCOMPARE(app->exportAllTo(markdown), std::nullopt);
+    QCOMPARE(QString::fromUtf8(readAll(markdown)),
+             QStringLiteral("- milk\n- bread\n\n---\n\n1. wake\n2. work\n\n---\n\n"
+                            "- [x] done\n- [ ] to do\n"));
+}
+
+void TestAppCommands::newNoteHoldsTheCommandLineText()
+{
+    auto app = launched({record(QStringLiteral("old"), 100, 100)});
+    app->execute(AppCommand::NewNote, QStringLiteral(u"buy milk\nand bread \ufffd"));
+    app->execute(AppCommand::NewNote);
+    const std::vector<NoteController*> notes = app->noteList();
+    QCOMPARE(notes.size(), std::size_t(3));
+    QCOMPARE(notes[1]->snapshot().text, QStringLiteral(u"buy milk\nand bread \ufffd"));
+    QCOMPARE(notes[2]->snapshot().text, QString());
+    // The text is in the note's font, as if typed.
+    const QTextCharFormat typed =
+        notes[1]->textView()->document()->firstBlock().begin().fragment().charFormat();
+    QCOMPARE(typed.font().pointSizeF(), notes[1]->data().fontSize);
 }
 
 void TestAppCommands::importAddsShowsAndSaves()

@@ -15,6 +15,11 @@ private Q_SLOTS:
     void namesRoundTrip();
     void findTextTravels_data();
     void findTextTravels();
+    void newNoteText_data();
+    void newNoteText();
+    void noteTextFromBytes_data();
+    void noteTextFromBytes();
+    void readsAtMostTheLimit();
 };
 
 void TestCommandLine::parse_data()
@@ -115,9 +120,120 @@ void TestCommandLine::findTextTravels()
     const std::optional<commandline::Message> received = commandline::fromMessage(sent.trimmed());
     QVERIFY(received);
     QCOMPARE(received->command, AppCommand::Find);
-    QCOMPARE(received->findText, text);
+    QCOMPARE(received->text, text);
     // Only Find carries words.
     QCOMPARE(commandline::fromMessage(u"quit now"_s), std::nullopt);
+}
+
+// --new-note TEXT…: the words become the note's text, "-" reads standard input,
+// and the text travels to a running instance in its one line.
+void TestCommandLine::newNoteText_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("fromInput");
+    QTest::addColumn<bool>("error");
+    QTest::newRow("no text: an empty note")
+        << QStringList{u"--new-note"_s} << QString() << false << false;
+    QTest::newRow("words joined") << QStringList{u"--new-note"_s, u"buy"_s, u"milk"_s}
+                                  << u"buy milk"_s << false << false;
+    QTest::newRow("lines and accents") << QStringList{u"--new-note"_s, u"Grüße\n\tan alle 😀"_s}
+                                       << u"Grüße\n\tan alle 😀"_s << false << false;
+    QTest::newRow("words first") << QStringList{u"call"_s, u"--new-note"_s} << u"call"_s << false
+                                 << false;
+    QTest::newRow("dash reads standard input")
+        << QStringList{u"--new-note"_s, u"-"_s} << QString() << true << false;
+    QTest::newRow("dash among words is a word")
+        << QStringList{u"--new-note"_s, u"a"_s, u"-"_s, u"b"_s} << u"a - b"_s << false << false;
+    QTest::newRow("empty text") << QStringList{u"--new-note"_s, u""_s} << QString() << false
+                                << true;
+    QTest::newRow("only spaces") << QStringList{u"--new-note"_s, u"  \n"_s} << QString() << false
+                                 << true;
+    QTest::newRow("too long") << QStringList{u"--new-note"_s,
+                                             QString(commandline::maxNoteBytes + 1, u'x')}
+                              << QString() << false << true;
+}
+
+void TestCommandLine::newNoteText()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, text);
+    QFETCH(bool, fromInput);
+    QFETCH(bool, error);
+    arguments.prepend(u"quillmote"_s);
+    const CommandLine line = commandline::parse(arguments);
+    QCOMPARE(line.error.has_value(), error);
+    if (error)
+        return;
+    QCOMPARE(line.command, AppCommand::NewNote);
+    QCOMPARE(line.noteText, text);
+    QCOMPARE(line.noteFromInput, fromInput);
+
+    const QString sent = commandline::message(line);
+    QVERIFY(!sent.contains(u'\n'));
+    // The running instance trims the line it reads.
+    const std::optional<commandline::Message> received = commandline::fromMessage(sent.trimmed());
+    QVERIFY(received);
+    QCOMPARE(received->command, AppCommand::NewNote);
+    QCOMPARE(received->text, text);
+}
+
+void TestCommandLine::noteTextFromBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("error"); // a part of the error, empty for none
+    QTest::newRow("echo's line feed goes")
+        << QByteArray("buy milk\n") << u"buy milk"_s << QString();
+    QTest::newRow("inner lines stay")
+        << QByteArray("  a\r\n\r\nb\t\n\n") << u"  a\n\nb"_s << QString();
+    QTest::newRow("invalid UTF-8 replaced")
+        << QByteArray("caf\xe9 \xff\xfe ok") << u"caf\ufffd \ufffd\ufffd ok"_s << QString();
+    QTest::newRow("NUL dropped") << QByteArray("a\0b", 3) << u"ab"_s << QString();
+    QTest::newRow("empty") << QByteArray() << QString() << u"No text"_s;
+    QTest::newRow("blank") << QByteArray(" \n\t\r\n") << QString() << u"No text"_s;
+    QTest::newRow("exactly the limit") << QByteArray(commandline::maxNoteBytes, 'x')
+                                       << QString(commandline::maxNoteBytes, u'x') << QString();
+    QTest::newRow("a byte more") << QByteArray(commandline::maxNoteBytes + 1, 'x') << QString()
+                                 << u"1 MiB"_s;
+}
+
+void TestCommandLine::noteTextFromBytes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QFETCH(QString, error);
+    const commandline::NoteText note = commandline::noteText(bytes);
+    QCOMPARE(note.error.has_value(), !error.isEmpty());
+    if (note.error)
+        QVERIFY2(note.error->contains(error), qPrintable(*note.error));
+    else
+        QCOMPARE(note.text, text);
+}
+
+// Ten megabytes on standard input: refused, naming the limit, after reading
+// little more than the limit.
+void TestCommandLine::readsAtMostTheLimit()
+{
+    std::FILE* input = std::tmpfile();
+    QVERIFY(input != nullptr);
+    const QByteArray chunk(1024 * 1024, 'y');
+    for (int i = 0; i < 10; ++i)
+        QCOMPARE(std::fwrite(chunk.constData(), 1, std::size_t(chunk.size()), input),
+                 std::size_t(chunk.size()));
+    std::rewind(input);
+    const commandline::NoteText note = commandline::readNoteText(input);
+    QVERIFY(note.error);
+    QVERIFY(note.error->contains(u"1 MiB"_s));
+    QVERIFY(std::ftell(input) < 2 * commandline::maxNoteBytes);
+    std::fclose(input);
+
+    std::FILE* small = std::tmpfile();
+    QVERIFY(small != nullptr);
+    std::fputs("from a pipe\n", small);
+    std::rewind(small);
+    QCOMPARE(commandline::readNoteText(small).text, u"from a pipe"_s);
+    std::fclose(small);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)
