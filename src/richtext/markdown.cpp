@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QImageReader>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -796,10 +797,22 @@ bool writeFile(const std::vector<const QTextDocument*>& documents, const QString
         }
         return false;
     };
+    if (!info.absoluteDir().exists())
+        return fail(QCoreApplication::translate("richtext", "its folder does not exist."));
+    // A pictures folder made here goes again when the export fails.
+    bool madeFolder = false;
+    const auto cleanup = qScopeGuard([&] {
+        if (madeFolder)
+            QDir(folder.path()).removeRecursively();
+    });
     if (!files.empty()) {
-        if (!folder.exists() && !QDir().mkpath(folder.path()))
-            return fail(QCoreApplication::translate("richtext", "the folder %1 cannot be made.")
-                            .arg(folderName));
+        if (!folder.exists()) {
+            if (!QDir().mkdir(folder.path()))
+                return fail(
+                    QCoreApplication::translate("richtext", "the folder “%1” cannot be made.")
+                        .arg(folderName));
+            madeFolder = true;
+        }
         for (const auto& [name, bytes] : files) {
             if (const std::optional<QString> failure =
                     atomicfile::write(folder.filePath(name), bytes))
@@ -810,6 +823,7 @@ bool writeFile(const std::vector<const QTextDocument*>& documents, const QString
     const QString text = sections.join(QStringLiteral("\n---\n\n"));
     if (const std::optional<QString> failure = atomicfile::write(path, text.toUtf8()))
         return fail(*failure);
+    madeFolder = false;
     return true;
 }
 

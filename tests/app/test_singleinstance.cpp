@@ -1,5 +1,7 @@
 #include "singleinstance.h"
 
+#include "commandline.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -95,6 +97,14 @@ void TestSingleInstance::secondStartHandsItsCommandOver()
     QCOMPARE(received.size(), 2);
     QCOMPARE(received.at(0).at(0).toString(), QStringLiteral("new-note"));
     QCOMPARE(received.at(1).at(0).toString(), QStringLiteral("quit"));
+    // A new note's text, as long as the command line allows, goes in its one line.
+    CommandLine line;
+    line.command = AppCommand::NewNote;
+    line.noteText = QString(commandline::maxNoteBytes, u'z');
+    const QString big = commandline::message(line);
+    QCOMPARE(forwardFromThread(big, socket), singleinstance::Outcome::Forwarded);
+    QCOMPARE(received.size(), 3);
+    QCOMPARE(received.at(2).at(0).toString(), big);
     // Only the user may connect.
     QCOMPARE(QFileInfo(socket).permissions() &
                  (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),

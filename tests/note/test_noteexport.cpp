@@ -157,6 +157,10 @@ void TestNoteExport::target_data()
     QTest::newRow("upper case") << "/d/A.RTFD" << rtf << "/d/A.RTFD" << Format::Rtfd;
     QTest::newRow("other extension") << "/d/a.txt" << rtfd << "/d/a.txt.rtfd" << Format::Rtfd;
     QTest::newRow("version number") << "/d/v1.2" << rtf << "/d/v1.2.rtf" << Format::Rtf;
+    const QString md = noteexport::markdownFilter();
+    QTest::newRow("no extension, Markdown filter") << "/d/a" << md << "/d/a.md" << Format::Markdown;
+    QTest::newRow("typed .markdown")
+        << "/d/a.Markdown" << rtfd << "/d/a.Markdown" << Format::Markdown;
 }
 
 void TestNoteExport::target()
@@ -230,6 +234,8 @@ void TestNoteExport::failedWriteGivesTheErrorAndLeavesNothing_data()
     QTest::newRow("file in a missing folder") << Format::Rtf << "gone/note.rtf";
     QTest::newRow("package name too long") << Format::Rtfd << tooLong + ".rtfd";
     QTest::newRow("file name too long") << Format::Rtf << tooLong + ".rtf";
+    QTest::newRow("Markdown in a missing folder") << Format::Markdown << "gone/note.md";
+    QTest::newRow("Markdown name too long") << Format::Markdown << tooLong + ".md";
 }
 
 void TestNoteExport::failedWriteGivesTheErrorAndLeavesNothing()
