@@ -99,10 +99,6 @@ Was seit dem letzten gelungenen Sichern geschrieben wurde, geht beim Beenden ver
 <context>
     <name>CommandLine</name>
     <message>
-        <source>Make a new note.</source>
-        <translation>Eine neue Notiz anlegen.</translation>
-    </message>
-    <message>
         <source>Hide the notes.</source>
         <translation>Die Notizen ausblenden.</translation>
     </message>
@@ -159,16 +155,28 @@ Was seit dem letzten gelungenen Sichern geschrieben wurde, geht beim Beenden ver
         <translation>„In Notizen suchen“ öffnen und nach den folgenden Wörtern suchen.</translation>
     </message>
     <message>
-        <source>With --find: the words to look for.</source>
-        <translation>Mit --find: die gesuchten Wörter.</translation>
-    </message>
-    <message>
         <source>[text]</source>
         <translation>[Text]</translation>
     </message>
     <message>
         <source>Open the list of backups to bring notes back from.</source>
         <translation>Die Liste der Sicherungen öffnen, aus denen sich Notizen zurückholen lassen.</translation>
+    </message>
+    <message>
+        <source>Make a new note, holding the text that follows (&quot;-&quot;: the text standard input gives).</source>
+        <translation>Eine neue Notiz anlegen, die den folgenden Text enthält (&quot;-&quot;: den Text der Standardeingabe).</translation>
+    </message>
+    <message>
+        <source>With --find: the words to look for. With --new-note: the note&apos;s text, or &quot;-&quot; to read it from standard input (at most 1 MiB).</source>
+        <translation>Mit --find: die gesuchten Wörter. Mit --new-note: der Text der Notiz oder &quot;-&quot;, um ihn von der Standardeingabe zu lesen (höchstens 1 MiB).</translation>
+    </message>
+    <message>
+        <source>The text for the new note is larger than %1 MiB, the most a note made from the command line may hold; no note was made.</source>
+        <translation>Der Text für die neue Notiz ist größer als %1 MiB, das Höchstmaß für eine Notiz von der Befehlszeile; es wurde keine Notiz angelegt.</translation>
+    </message>
+    <message>
+        <source>No text was given; no note was made.</source>
+        <translation>Es wurde kein Text angegeben; es wurde keine Notiz angelegt.</translation>
     </message>
 </context>
 <context>
@@ -196,10 +204,6 @@ Was seit dem letzten gelungenen Sichern geschrieben wurde, geht beim Beenden ver
 <context>
     <name>ImportExport</name>
     <message>
-        <source>Text and rich text (*.txt *.text *.md *.rtf *.rtfd)</source>
-        <translation>Text und formatierter Text (*.txt *.text *.md *.rtf *.rtfd)</translation>
-    </message>
-    <message>
         <source>Import</source>
         <translation>Importieren</translation>
     </message>
@@ -210,6 +214,14 @@ Was seit dem letzten gelungenen Sichern geschrieben wurde, geht beim Beenden ver
     <message>
         <source>Plain text (*.txt)</source>
         <translation>Reiner Text (*.txt)</translation>
+    </message>
+    <message>
+        <source>Text and rich text (*.txt *.text *.md *.markdown *.rtf *.rtfd)</source>
+        <translation>Text und formatierter Text (*.txt *.text *.md *.markdown *.rtf *.rtfd)</translation>
+    </message>
+    <message>
+        <source>Markdown (*.md *.markdown)</source>
+        <translation>Markdown (*.md *.markdown)</translation>
     </message>
 </context>
 <context>
@@ -456,6 +468,10 @@ Was seit dem letzten gelungenen Sichern geschrieben wurde, geht beim Beenden ver
     <message>
         <source>Checklist</source>
         <translation>Checkliste</translation>
+    </message>
+    <message>
+        <source>Markdown (*.md *.markdown)</source>
+        <translation>Markdown (*.md *.markdown)</translation>
     </message>
 </context>
 <context>
@@ -864,6 +880,10 @@ Quillmote behält sie im Speicher und versucht es alle paar Sekunden erneut. Bee
     <message>
         <source>The document “%1” could not be saved: %2</source>
         <translation>Das Dokument „%1“ konnte nicht gesichert werden: %2</translation>
+    </message>
+    <message>
+        <source>the folder “%1” cannot be made.</source>
+        <translation>der Ordner „%1“ kann nicht angelegt werden.</translation>
     </message>
 </context>
 <context>

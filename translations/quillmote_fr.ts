@@ -99,10 +99,6 @@ Ce qui a été saisi depuis le dernier enregistrement réussi sera perdu en quit
 <context>
     <name>CommandLine</name>
     <message>
-        <source>Make a new note.</source>
-        <translation>Créer une nouvelle note.</translation>
-    </message>
-    <message>
         <source>Hide the notes.</source>
         <translation>Masquer les notes.</translation>
     </message>
@@ -159,16 +155,28 @@ Ce qui a été saisi depuis le dernier enregistrement réussi sera perdu en quit
         <translation>Ouvrir «&#xa0;Rechercher dans les notes&#xa0;» en cherchant les mots qui suivent.</translation>
     </message>
     <message>
-        <source>With --find: the words to look for.</source>
-        <translation>Avec --find&#xa0;: les mots à rechercher.</translation>
-    </message>
-    <message>
         <source>[text]</source>
         <translation>[texte]</translation>
     </message>
     <message>
         <source>Open the list of backups to bring notes back from.</source>
         <translation>Ouvrir la liste des sauvegardes d’où restaurer des notes.</translation>
+    </message>
+    <message>
+        <source>Make a new note, holding the text that follows (&quot;-&quot;: the text standard input gives).</source>
+        <translation>Créer une nouvelle note contenant le texte qui suit (&quot;-&quot;&#xa0;: le texte de l’entrée standard).</translation>
+    </message>
+    <message>
+        <source>With --find: the words to look for. With --new-note: the note&apos;s text, or &quot;-&quot; to read it from standard input (at most 1 MiB).</source>
+        <translation>Avec --find&#xa0;: les mots à rechercher. Avec --new-note&#xa0;: le texte de la note, ou &quot;-&quot; pour le lire sur l’entrée standard (1&#xa0;Mio au plus).</translation>
+    </message>
+    <message>
+        <source>The text for the new note is larger than %1 MiB, the most a note made from the command line may hold; no note was made.</source>
+        <translation>Le texte de la nouvelle note dépasse %1&#xa0;Mio, le maximum pour une note créée en ligne de commande&#xa0;; aucune note n’a été créée.</translation>
+    </message>
+    <message>
+        <source>No text was given; no note was made.</source>
+        <translation>Aucun texte n’a été donné&#xa0;; aucune note n’a été créée.</translation>
     </message>
 </context>
 <context>
@@ -196,10 +204,6 @@ Ce qui a été saisi depuis le dernier enregistrement réussi sera perdu en quit
 <context>
     <name>ImportExport</name>
     <message>
-        <source>Text and rich text (*.txt *.text *.md *.rtf *.rtfd)</source>
-        <translation>Texte et texte enrichi (*.txt *.text *.md *.rtf *.rtfd)</translation>
-    </message>
-    <message>
         <source>Import</source>
         <translation>Importer</translation>
     </message>
@@ -210,6 +214,14 @@ Ce qui a été saisi depuis le dernier enregistrement réussi sera perdu en quit
     <message>
         <source>Plain text (*.txt)</source>
         <translation>Texte brut (*.txt)</translation>
+    </message>
+    <message>
+        <source>Text and rich text (*.txt *.text *.md *.markdown *.rtf *.rtfd)</source>
+        <translation>Texte et texte enrichi (*.txt *.text *.md *.markdown *.rtf *.rtfd)</translation>
+    </message>
+    <message>
+        <source>Markdown (*.md *.markdown)</source>
+        <translation>Markdown (*.md *.markdown)</translation>
     </message>
 </context>
 <context>
@@ -456,6 +468,10 @@ Ce qui a été saisi depuis le dernier enregistrement réussi sera perdu en quit
     <message>
         <source>Checklist</source>
         <translation>Liste de cases à cocher</translation>
+    </message>
+    <message>
+        <source>Markdown (*.md *.markdown)</source>
+        <translation>Markdown (*.md *.markdown)</translation>
     </message>
 </context>
 <context>
@@ -864,6 +880,10 @@ Quillmote les garde en mémoire et réessaie toutes les quelques secondes. Ne qu
     <message>
         <source>The document “%1” could not be saved: %2</source>
         <translation>Le document «&#xa0;%1&#xa0;» n’a pas pu être enregistré&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>the folder “%1” cannot be made.</source>
+        <translation>le dossier «&#xa0;%1&#xa0;» ne peut pas être créé.</translation>
     </message>
 </context>
 <context>

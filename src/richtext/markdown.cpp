@@ -797,8 +797,15 @@ bool writeFile(const std::vector<const QTextDocument*>& documents, const QString
         }
         return false;
     };
-    if (!info.absoluteDir().exists())
-        return fail(QCoreApplication::translate("richtext", "its folder does not exist."));
+    if (!info.absoluteDir().exists()) {
+        if (error) {
+            *error = QCoreApplication::translate(
+                         "rtfdpackage",
+                         "The document “%1” could not be saved because its folder does not exist.")
+                         .arg(info.fileName());
+        }
+        return false;
+    }
     // A pictures folder made here goes again when the export fails.
     bool madeFolder = false;
     const auto cleanup = qScopeGuard([&] {
