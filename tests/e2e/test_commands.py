@@ -1,6 +1,7 @@
 """Commands reach the running program: a second start, and the note's menu."""
 
 import os
+import subprocess
 import time
 import unittest
 
@@ -16,6 +17,38 @@ class CommandsTest(unittest.TestCase):
             self.assertEqual(done.returncode, 0, done.stderr)
             s.wait_until(lambda: len(s.windows()) == 2, 5, "a second note window")
             s.wait_until(lambda: len(s.read_notes() or []) == 2, 3, "two notes in notes.json")
+            self.assertEqual(len(s.processes()), 1)
+
+    def test_new_note_with_text_from_a_second_start(self):
+        with Session() as s:
+            s.start()
+            s.wait_until(lambda: len(s.windows()) == 1, 15, "the welcome note")
+
+            def new_note(data, *args):
+                return subprocess.run([s.binary, "--new-note", *args], env=s.env, input=data,
+                                      capture_output=True, timeout=30)
+
+            def texts():
+                return [n.get("text") for n in s.read_notes() or []]
+
+            # Piped in, with a byte that is not UTF-8: replaced, not refused.
+            piped = new_note(b"buy milk\n\xff and bread\n", "-")
+            self.assertEqual(piped.returncode, 0, piped.stderr)
+            s.wait_until(lambda: "buy milk\n\ufffd and bread" in texts(), 5, "the piped note")
+            words = new_note(b"", "call", "Anna")
+            self.assertEqual(words.returncode, 0, words.stderr)
+            s.wait_until(lambda: "call Anna" in texts(), 5, "the note of the words")
+
+            # Nothing, and ten megabytes: no note, and the exit status and message say why.
+            empty = new_note(b"", "-")
+            self.assertEqual(empty.returncode, 1)
+            self.assertIn(b"No text was given", empty.stderr)
+            huge = new_note(b"x" * (10 * 1024 * 1024), "-")
+            self.assertEqual(huge.returncode, 1)
+            self.assertIn(b"1 MiB", huge.stderr)
+            time.sleep(1.5)  # a save would have come by now
+            self.assertEqual(len(texts()), 3)
+            self.assertEqual(len(s.windows()), 3)
             self.assertEqual(len(s.processes()), 1)
 
     def test_open_at_login_from_the_note_menu(self):
