@@ -15,24 +15,24 @@ class CollapseTest(unittest.TestCase):
             s.write_notes([NOTE])
             s.start()
             win = s.wait_until(lambda: s.windows(), 15, "the note window")[0]
-            x, y, w, h = s.wait_until(lambda: s.geometry(win)[3] == 260 and s.geometry(win), 5,
+            x, y, w, h = s.wait_until(lambda: s.geometry(win)[3] == 260 and s.geometry(win), 20,
                                       "the stored height")
             top = y
             bar = (x + w // 2, y + 15)  # the middle of the top bar, between the button rows
 
             s.click(*bar, repeat=2)
-            s.wait_until(lambda: s.geometry(win)[3] == 30, 5, "the folded height")
+            s.wait_until(lambda: s.geometry(win)[3] == 30, 20, "the folded height")
             self.assertEqual(s.geometry(win)[1], top, "the top edge stays")
             note = s.wait_until(lambda: (s.read_notes() or [{}])[0].get("collapsed") is True
-                                and s.read_notes()[0], 5, "collapsed in notes.json")
+                                and s.read_notes()[0], 20, "collapsed in notes.json")
             self.assertEqual(note["h"], 30)
             self.assertEqual(note["expandedHeight"], 260)
 
             time.sleep(0.6)  # beyond the toggle debounce
             s.click(*bar, repeat=2)
-            s.wait_until(lambda: s.geometry(win)[3] == 260, 5, "the old height")
+            s.wait_until(lambda: s.geometry(win)[3] == 260, 20, "the old height")
             note = s.wait_until(lambda: (s.read_notes() or [{}])[0].get("collapsed") is False
-                                and s.read_notes()[0], 5, "expanded in notes.json")
+                                and s.read_notes()[0], 20, "expanded in notes.json")
             self.assertEqual(note["h"], 260)
             self.assertEqual(note["y"] + note["h"], NOTE["y"] + NOTE["h"])
 

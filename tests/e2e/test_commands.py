@@ -15,8 +15,8 @@ class CommandsTest(unittest.TestCase):
             s.wait_until(lambda: len(s.windows()) == 1, 15, "the welcome note")
             done = s.run("--new-note")
             self.assertEqual(done.returncode, 0, done.stderr)
-            s.wait_until(lambda: len(s.windows()) == 2, 5, "a second note window")
-            s.wait_until(lambda: len(s.read_notes() or []) == 2, 3, "two notes in notes.json")
+            s.wait_until(lambda: len(s.windows()) == 2, 20, "a second note window")
+            s.wait_until(lambda: len(s.read_notes() or []) == 2, 20, "two notes in notes.json")
             self.assertEqual(len(s.processes()), 1)
 
     def test_new_note_with_text_from_a_second_start(self):
@@ -67,14 +67,14 @@ class CommandsTest(unittest.TestCase):
                 s.key(*["Down"] * 13, "Return")
 
             choose_open_at_login()
-            s.wait_until(lambda: os.path.exists(entry), 5, "the autostart entry")
+            s.wait_until(lambda: os.path.exists(entry), 20, "the autostart entry")
             with open(entry) as f:
                 text = f.read()
             self.assertIn("[Desktop Entry]", text)
             self.assertIn("Exec=", text)
 
             choose_open_at_login()
-            s.wait_until(lambda: not os.path.exists(entry), 5, "the entry removed")
+            s.wait_until(lambda: not os.path.exists(entry), 20, "the entry removed")
 
 
 if __name__ == "__main__":

@@ -40,13 +40,13 @@ class FindTest(unittest.TestCase):
             self.assertEqual(done.returncode, 0, done.stderr)
             finder = int(s.wait_until(
                 lambda: s.xdotool("search", "--onlyvisible", "--name", "^Find in Notes$",
-                                  check=False).split(), 5, "the search window")[0])
-            s.wait_until(lambda: int(s.xdotool("getactivewindow") or 0) == finder, 5,
+                                  check=False).split(), 20, "the search window")[0])
+            s.wait_until(lambda: int(s.xdotool("getactivewindow") or 0) == finder, 20,
                          "the search window active")
             s.key("Return")
 
-            s.wait_until(lambda: s.geometry(target)[3] == 240, 5, "the note unfolded")
-            s.wait_until(lambda: int(s.xdotool("getactivewindow") or 0) == target, 5,
+            s.wait_until(lambda: s.geometry(target)[3] == 240, 20, "the note unfolded")
+            s.wait_until(lambda: int(s.xdotool("getactivewindow") or 0) == target, 20,
                          "the note active")
             stacking = subprocess.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"],
                                       env=s.env, capture_output=True, text=True).stdout

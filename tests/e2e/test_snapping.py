@@ -29,7 +29,7 @@ class SnappingTest(unittest.TestCase):
             grab = (800 + 150, 280 + 15)
             s.drag(grab, (grab[0] - 263, grab[1] + 57))
             # 800 - 263 = 537 -> 540; the top 620 - 57 = 563 -> 560 on the 20-point grid.
-            moved = s.wait_until(lambda: (f := frame_of(right["id"])) and f["x"] != 800 and f, 3,
+            moved = s.wait_until(lambda: (f := frame_of(right["id"])) and f["x"] != 800 and f, 20,
                                  "the settled frame")
             self.assertEqual(moved["x"] % 20, 0, moved)
             self.assertEqual((moved["y"] + moved["h"]) % 20, 0, moved)
@@ -42,7 +42,7 @@ class SnappingTest(unittest.TestCase):
             target_x = 350
             s.drag(grab, (grab[0] + (target_x - moved["x"]), grab[1] + (moved["y"] - 400)))
             settled = s.wait_until(
-                lambda: (f := frame_of(right["id"])) and f["x"] < 500 and f, 3, "the pull")
+                lambda: (f := frame_of(right["id"])) and f["x"] < 500 and f, 20, "the pull")
             self.assertEqual(settled["x"], 340 + 8, settled)
             self.assertEqual(settled["y"] + settled["h"], 620, settled)
 

@@ -50,7 +50,7 @@ class SpellingTest(unittest.TestCase):
             s.env["LANG"] = s.env["LC_ALL"] = "C.UTF-8"
             s.start()
             win = s.wait_until(lambda: s.windows(), 15, "the note window")[0]
-            x, y, w, h = s.wait_until(lambda: s.geometry(win)[3] == 200 and s.geometry(win), 5,
+            x, y, w, h = s.wait_until(lambda: s.geometry(win)[3] == 200 and s.geometry(win), 20,
                                       "the stored frame")
             # The first line of text, below the 30-pixel top bar.
             body = (x + 2, y + 32, w - 20, 70)

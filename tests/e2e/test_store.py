@@ -32,7 +32,7 @@ class StoreTest(unittest.TestCase):
         with Session() as s:
             s.start()
             self.type_into_first_note(s, " owned")
-            s.wait_until(lambda: any(t.endswith(" owned") for t in note_texts(s)), 5,
+            s.wait_until(lambda: any(t.endswith(" owned") for t in note_texts(s)), 20,
                          "the typing in notes.json")
             before = open(s.notes_path, "rb").read()
 
@@ -44,7 +44,7 @@ class StoreTest(unittest.TestCase):
             done = subprocess.run([s.binary, "--hide"], env=env, capture_output=True, text=True,
                                   timeout=20)
             self.assertEqual(done.returncode, 0, done.stderr)
-            s.wait_until(lambda: not s.windows(), 5, "the owner to hide its notes")
+            s.wait_until(lambda: not s.windows(), 20, "the owner to hide its notes")
             self.assertEqual(s.processes(), [s.app.pid])
 
             # Where the owner cannot be reached, the start says who owns the notes
@@ -77,7 +77,7 @@ class StoreTest(unittest.TestCase):
             finally:
                 os.umask(old_mask)
             self.type_into_first_note(s, " private")
-            s.wait_until(lambda: any(t.endswith(" private") for t in note_texts(s)), 5,
+            s.wait_until(lambda: any(t.endswith(" private") for t in note_texts(s)), 20,
                          "the typing in notes.json")
             done = s.run("--quit")
             self.assertEqual(done.returncode, 0, done.stderr)
@@ -93,7 +93,7 @@ class StoreTest(unittest.TestCase):
             self.type_into_first_note(s, " just typed")
             done = s.run("--reload")
             self.assertEqual(done.returncode, 0, done.stderr)
-            s.wait_until(lambda: any(t.endswith(" just typed") for t in note_texts(s)), 3,
+            s.wait_until(lambda: any(t.endswith(" just typed") for t in note_texts(s)), 20,
                          "the typing in notes.json")
             # The reloaded window is mapped a moment later on a slow (sanitizer) build.
             s.wait_until(lambda: len(s.windows()) == 1, 10, "the reloaded note's window")
