@@ -88,7 +88,9 @@ FindWindow::FindWindow(Provider notes, Reveal reveal, QWidget* parent)
     , m_reveal(std::move(reveal))
 {
     setWindowTitle(tr("Find in Notes"));
-    resize(420, 360);
+    // A fixed size: the window manager then draws no resize handle along the
+    // bottom edge, and the rows scroll.
+    setFixedSize(420, 360);
     auto* layout = new QVBoxLayout(this);
     m_field = new QLineEdit;
     m_field->setPlaceholderText(tr("Search the notes"));

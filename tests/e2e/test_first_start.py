@@ -8,7 +8,6 @@ import time
 import unittest
 
 from quillmote_e2e import Session, main
-from test_spelling import is_red
 
 LANGUAGES = {
     "en": {"LANG": "C.UTF-8", "local": "on this computer", "cloud": "to Dropbox › Quillmote",
@@ -43,6 +42,13 @@ def scroll_bar_columns(pixels, width, box):
                 found.append(x)
                 break
     return found
+
+
+def is_red(r, g, b):
+    """A pixel of a spelling mark, blended as thin marks are at this size into
+    the yellow of the note: far more red than green. Black text blended into
+    the yellow keeps the two close."""
+    return r > 150 and r - g > 70 and r - b > 40
 
 
 def red_pixels(pixels, width, box):
