@@ -296,8 +296,7 @@ private Q_SLOTS:
             << texts::Platform::Linux << true << u"Saved in: Nextcloud \u203A Quillmote"_s
             << u"Show File in File Manager"_s << u"Show in Taskbar"_s << u"Show in System Tray"_s;
         QTest::newRow("linux local")
-            << texts::Platform::Linux << false
-            << u"Saved on this computer"_s
+            << texts::Platform::Linux << false << u"Saved on this computer"_s
             << u"Show File in File Manager"_s << u"Show in Taskbar"_s << u"Show in System Tray"_s;
         QTest::newRow("macos local")
             << texts::Platform::MacOS << false << u"Saved on this Mac (iCloud unavailable)"_s

@@ -176,6 +176,9 @@ class AtspiTest(unittest.TestCase):
             larger = named(note, "Larger text", pyatspi.ROLE_PUSH_BUTTON)
             larger.queryAction().doAction(0)
             s.wait_until(lambda: size.queryValue().currentValue == 15, 5, "the size 15")
+            # ... and says so: a screen reader hears of the new value.
+            s.wait_until(lambda: focus.pump() or "Text size" in focus.values, 5,
+                         "the size's change announced")
 
             # Pressing More answers; the menu then opens, named after its button,
             # and its checkable row says so while unchecked.
@@ -229,12 +232,27 @@ class AtspiTest(unittest.TestCase):
 
 
 class FocusLog:
-    """The objects that took the focus, as AT-SPI reports it to a screen reader."""
+    """The menu rows that took the focus and the objects whose value changed, as
+    AT-SPI reports them to a screen reader."""
 
     def __init__(self):
         import pyatspi
         self.rows = []
+        self.values = []
         pyatspi.Registry.registerEventListener(self._focused, "object:state-changed:focused")
+        pyatspi.Registry.registerEventListener(self._value,
+                                               "object:property-change:accessible-value")
+
+    def _value(self, event):
+        self.values.append(event.source.name)
+
+    def pump(self):
+        """Hands on the events that arrived; nothing to say itself."""
+        from gi.repository import GLib
+        context = GLib.MainContext.default()
+        while context.pending():
+            context.iteration(False)
+        return False
 
     def _focused(self, event):
         import pyatspi
@@ -243,10 +261,7 @@ class FocusLog:
             self.rows.append(event.source)
 
     def menu_row(self):
-        from gi.repository import GLib
-        context = GLib.MainContext.default()
-        while context.pending():
-            context.iteration(False)
+        self.pump()
         return self.rows[-1] if self.rows else None
 
 

@@ -10,10 +10,9 @@ import unittest
 from quillmote_e2e import Session, main
 
 LANGUAGES = {
-    "en": {"LANG": "C.UTF-8", "local": "on this computer", "cloud": "to Dropbox › Quillmote",
-           "dictionary": "en_US"},
-    "de": {"LANG": "de_DE.UTF-8", "local": "auf diesem Computer", "cloud": "in Dropbox › Quillmote",
-           "dictionary": "de_DE"},
+    "en": {"LANG": "C.UTF-8", "local": "on this computer", "cloud": "to Dropbox › Quillmote"},
+    "de": {"LANG": "de_DE.UTF-8", "local": "auf diesem Computer",
+           "cloud": "in Dropbox › Quillmote"},
 }
 
 # Far more lines than a note of 220 pixels shows, and a misspelt word: what the
