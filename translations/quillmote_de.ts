@@ -15,6 +15,10 @@
         <source>Quillmote doesn&apos;t collect any data. Your notes are stored only in your own %1 (or %2). The app only contacts %3 to check for new versions, and sends no personal information.</source>
         <translation>Quillmote sammelt keine Daten. Deine Notizen liegen nur in deinem eigenen %1 (oder %2). Das Programm wendet sich nur an %3, um nach neuen Versionen zu suchen, und sendet keine persönlichen Daten.</translation>
     </message>
+    <message>
+        <source>Quillmote doesn&apos;t collect any data. Your notes are stored only in your own %1 (or %2). The app goes online only to check for new versions, and sends no personal information.</source>
+        <translation>Quillmote sammelt keine Daten. Deine Notizen liegen nur in deinem eigenen %1 (oder %2). Das Programm geht nur online, um nach neuen Versionen zu suchen, und sendet keine persönlichen Daten.</translation>
+    </message>
 </context>
 <context>
     <name>AboutDialog</name>
@@ -193,6 +197,10 @@ Was seit dem letzten gelungenen Sichern geschrieben wurde, geht beim Beenden ver
         <source>Notes found</source>
         <translation>Gefundene Notizen</translation>
     </message>
+    <message>
+        <source>No notes contain “%1”.</source>
+        <translation>Keine Notiz enthält „%1“.</translation>
+    </message>
 </context>
 <context>
     <name>Fonts</name>
@@ -222,6 +230,10 @@ Was seit dem letzten gelungenen Sichern geschrieben wurde, geht beim Beenden ver
     <message>
         <source>Markdown (*.md *.markdown)</source>
         <translation>Markdown (*.md *.markdown)</translation>
+    </message>
+    <message>
+        <source>Import Notes</source>
+        <translation>Notizen importieren</translation>
     </message>
 </context>
 <context>
@@ -393,6 +405,13 @@ Was seit dem letzten gelungenen Sichern geschrieben wurde, geht beim Beenden ver
     <message>
         <source>Checklist</source>
         <translation>Checkliste</translation>
+    </message>
+</context>
+<context>
+    <name>Menus</name>
+    <message>
+        <source>Opens a submenu.</source>
+        <translation>Öffnet ein Untermenü.</translation>
     </message>
 </context>
 <context>
@@ -715,10 +734,6 @@ Quillmote behält sie im Speicher und versucht es alle paar Sekunden erneut. Bee
         <translation>Auf diesem Mac gesichert (iCloud nicht verfügbar)</translation>
     </message>
     <message>
-        <source>Saved on this computer (cloud folder unavailable)</source>
-        <translation>Auf diesem Computer gesichert (Cloud-Ordner nicht verfügbar)</translation>
-    </message>
-    <message>
         <source>Show File in Finder</source>
         <translation>Datei im Finder zeigen</translation>
     </message>
@@ -757,6 +772,10 @@ Quillmote behält sie im Speicher und versucht es alle paar Sekunden erneut. Bee
     <message>
         <source>on your computer</source>
         <translation>auf deinem Computer</translation>
+    </message>
+    <message>
+        <source>Saved on this computer</source>
+        <translation>Auf diesem Computer gesichert</translation>
     </message>
 </context>
 <context>
@@ -813,24 +832,36 @@ Quillmote behält sie im Speicher und versucht es alle paar Sekunden erneut. Bee
         <translation>Hallo!</translation>
     </message>
     <message>
-        <source>Change color (palette), font (Aa) and size (− / +).</source>
-        <translation>Farbe (Palette), Schrift (Aa) und Größe (− / +) ändern.</translation>
-    </message>
-    <message>
-        <source>⋯ menu: bold, italic, colors, translucent, collapse, export.</source>
-        <translation>Menü ⋯: fett, kursiv, Farben, durchscheinend, einklappen, exportieren.</translation>
-    </message>
-    <message>
-        <source>Double-click the top bar to collapse.</source>
-        <translation>Doppelklick auf die obere Leiste klappt die Notiz ein.</translation>
-    </message>
-    <message>
         <source>Everything saves automatically to %1 › Quillmote.</source>
         <translation>Alles wird automatisch in %1 › Quillmote gesichert.</translation>
     </message>
     <message>
         <source>Quillmote by Varnholt — %1</source>
         <translation>Quillmote von Varnholt — %1</translation>
+    </message>
+    <message>
+        <source>Everything saves automatically on this computer.</source>
+        <translation>Alles wird automatisch auf diesem Computer gesichert.</translation>
+    </message>
+    <message>
+        <source>Quillmote by Varnholt</source>
+        <translation>Quillmote von Varnholt</translation>
+    </message>
+    <message>
+        <source>Top bar: color (palette), font (Aa), size (− / +).</source>
+        <translation>Obere Leiste: Farbe (Palette), Schrift (Aa), Größe (− / +).</translation>
+    </message>
+    <message>
+        <source>Circled dots (More): bold, lists, translucent, collapse, export.</source>
+        <translation>Kreis mit Punkten (Mehr): fett, Listen, durchscheinend, einklappen, exportieren.</translation>
+    </message>
+    <message>
+        <source>Right-click the top bar for all commands.</source>
+        <translation>Rechtsklick auf die obere Leiste zeigt alle Befehle.</translation>
+    </message>
+    <message>
+        <source>Double-click it to collapse the note.</source>
+        <translation>Doppelklick darauf klappt die Notiz ein.</translation>
     </message>
 </context>
 <context>

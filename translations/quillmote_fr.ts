@@ -15,6 +15,10 @@
         <source>Quillmote doesn&apos;t collect any data. Your notes are stored only in your own %1 (or %2). The app only contacts %3 to check for new versions, and sends no personal information.</source>
         <translation>Quillmote ne collecte aucune donnée. Vos notes sont enregistrées uniquement dans votre propre %1 (ou %2). L’application ne contacte %3 que pour vérifier s’il existe une nouvelle version, et n’envoie aucune information personnelle.</translation>
     </message>
+    <message>
+        <source>Quillmote doesn&apos;t collect any data. Your notes are stored only in your own %1 (or %2). The app goes online only to check for new versions, and sends no personal information.</source>
+        <translation>Quillmote ne collecte aucune donnée. Vos notes sont enregistrées uniquement dans votre propre %1 (ou %2). L’application ne se connecte à Internet que pour vérifier s’il existe une nouvelle version, et n’envoie aucune information personnelle.</translation>
+    </message>
 </context>
 <context>
     <name>AboutDialog</name>
@@ -193,6 +197,10 @@ Ce qui a été saisi depuis le dernier enregistrement réussi sera perdu en quit
         <source>Notes found</source>
         <translation>Notes trouvées</translation>
     </message>
+    <message>
+        <source>No notes contain “%1”.</source>
+        <translation>Aucune note ne contient « %1 ».</translation>
+    </message>
 </context>
 <context>
     <name>Fonts</name>
@@ -222,6 +230,10 @@ Ce qui a été saisi depuis le dernier enregistrement réussi sera perdu en quit
     <message>
         <source>Markdown (*.md *.markdown)</source>
         <translation>Markdown (*.md *.markdown)</translation>
+    </message>
+    <message>
+        <source>Import Notes</source>
+        <translation>Importer des notes</translation>
     </message>
 </context>
 <context>
@@ -393,6 +405,13 @@ Ce qui a été saisi depuis le dernier enregistrement réussi sera perdu en quit
     <message>
         <source>Checklist</source>
         <translation>Liste de cases à cocher</translation>
+    </message>
+</context>
+<context>
+    <name>Menus</name>
+    <message>
+        <source>Opens a submenu.</source>
+        <translation>Ouvre un sous-menu.</translation>
     </message>
 </context>
 <context>
@@ -715,10 +734,6 @@ Quillmote les garde en mémoire et réessaie toutes les quelques secondes. Ne qu
         <translation>Enregistré sur ce Mac (iCloud indisponible)</translation>
     </message>
     <message>
-        <source>Saved on this computer (cloud folder unavailable)</source>
-        <translation>Enregistré sur cet ordinateur (dossier cloud indisponible)</translation>
-    </message>
-    <message>
         <source>Show File in Finder</source>
         <translation>Afficher le fichier dans le Finder</translation>
     </message>
@@ -757,6 +772,10 @@ Quillmote les garde en mémoire et réessaie toutes les quelques secondes. Ne qu
     <message>
         <source>on your computer</source>
         <translation>sur votre ordinateur</translation>
+    </message>
+    <message>
+        <source>Saved on this computer</source>
+        <translation>Enregistré sur cet ordinateur</translation>
     </message>
 </context>
 <context>
@@ -813,24 +832,36 @@ Quillmote les garde en mémoire et réessaie toutes les quelques secondes. Ne qu
         <translation>Bonjour&#xa0;!</translation>
     </message>
     <message>
-        <source>Change color (palette), font (Aa) and size (− / +).</source>
-        <translation>Changez la couleur (palette), la police (Aa) et la taille (− / +).</translation>
-    </message>
-    <message>
-        <source>⋯ menu: bold, italic, colors, translucent, collapse, export.</source>
-        <translation>Menu ⋯&#xa0;: gras, italique, couleurs, translucide, replier, exporter.</translation>
-    </message>
-    <message>
-        <source>Double-click the top bar to collapse.</source>
-        <translation>Double-cliquez sur la barre du haut pour replier la note.</translation>
-    </message>
-    <message>
         <source>Everything saves automatically to %1 › Quillmote.</source>
         <translation>Tout est enregistré automatiquement dans %1 › Quillmote.</translation>
     </message>
     <message>
         <source>Quillmote by Varnholt — %1</source>
         <translation>Quillmote par Varnholt — %1</translation>
+    </message>
+    <message>
+        <source>Everything saves automatically on this computer.</source>
+        <translation>Tout est enregistré automatiquement sur cet ordinateur.</translation>
+    </message>
+    <message>
+        <source>Quillmote by Varnholt</source>
+        <translation>Quillmote par Varnholt</translation>
+    </message>
+    <message>
+        <source>Top bar: color (palette), font (Aa), size (− / +).</source>
+        <translation>Barre du haut : couleur (palette), police (Aa), taille (− / +).</translation>
+    </message>
+    <message>
+        <source>Circled dots (More): bold, lists, translucent, collapse, export.</source>
+        <translation>Points cerclés (Plus) : gras, listes, translucide, replier, exporter.</translation>
+    </message>
+    <message>
+        <source>Right-click the top bar for all commands.</source>
+        <translation>Clic droit sur la barre du haut pour toutes les commandes.</translation>
+    </message>
+    <message>
+        <source>Double-click it to collapse the note.</source>
+        <translation>Double-cliquez dessus pour replier la note.</translation>
     </message>
 </context>
 <context>

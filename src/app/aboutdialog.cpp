@@ -1,6 +1,7 @@
 #include "aboutdialog.h"
 
 #include "appmenus.h"
+#include "brand.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -12,11 +13,15 @@ namespace about {
 
 QString creditsHtml(const Credits& credits, const QString& secondaryColor)
 {
-    const QString link = credits.website.toString(QUrl::FullyEncoded).toHtmlEscaped();
+    // A build without a real host shows no address rather than a placeholder.
+    QString website;
+    if (!Brand::isPlaceholderHost(credits.host)) {
+        website = u"<br><a href=\"" + credits.website.toString(QUrl::FullyEncoded).toHtmlEscaped() +
+                  u"\">" + credits.host.toHtmlEscaped() + u"</a>";
+    }
     return u"<div align=\"center\" style=\"font-size: 11pt;\">" +
            QCoreApplication::translate("About", "Made by %1").arg(credits.company.toHtmlEscaped()) +
-           u"<br><a href=\"" + link + u"\">" + credits.host.toHtmlEscaped() + u"</a><br><br>" +
-           QCoreApplication::translate("About", "Privacy") +
+           website + u"<br><br>" + QCoreApplication::translate("About", "Privacy") +
            u"<br><span style=\"font-size: 10pt; color: " + secondaryColor.toHtmlEscaped() +
            u";\">" + credits.privacy.toHtmlEscaped() + u"</span></div>";
 }

@@ -16,8 +16,8 @@ struct Credits
 namespace about {
 
 // The credits as centred rich text in four runs: "Made by <company>", the host
-// as a link to the website, "Privacy", then the statement in the smaller type
-// and secondaryColor.
+// as a link to the website (left out for a placeholder host), "Privacy", then
+// the statement in the smaller type and secondaryColor.
 [[nodiscard]] QString creditsHtml(const Credits& credits, const QString& secondaryColor);
 
 // The version shown: "0" when unknown.

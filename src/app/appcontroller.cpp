@@ -166,7 +166,8 @@ void AppController::launch()
     }
     // 5. An empty list on a later launch means the user deleted every note.
     if (noteCount() == 0 && !m_prefs.plainBool(prefs::launchedBefore))
-        addNote(welcome::note(m_store.cloudDisplayName(), welcome::websiteHost()));
+        addNote(welcome::note(m_store.usingICloud() ? m_store.cloudDisplayName() : QString(),
+                              welcome::websiteHost()));
     // 6.
     m_prefs.setBool(prefs::launchedBefore, true);
     // 7.

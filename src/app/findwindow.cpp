@@ -4,10 +4,13 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QScreen>
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
@@ -70,8 +73,10 @@ public:
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option,
                                  const QModelIndex& index) const override
     {
-        const QSize base = QStyledItemDelegate::sizeHint(option, index);
-        return {base.width(), 2 * option.fontMetrics.lineSpacing() + 8};
+        // As wide as the list: a row's markup is much longer than what it shows,
+        // and the lines are cut to the row anyway.
+        Q_UNUSED(index)
+        return {1, 2 * option.fontMetrics.lineSpacing() + 8};
     }
 };
 
@@ -83,19 +88,27 @@ FindWindow::FindWindow(Provider notes, Reveal reveal, QWidget* parent)
     , m_reveal(std::move(reveal))
 {
     setWindowTitle(tr("Find in Notes"));
-    resize(420, 360);
+    // A fixed size: the window manager then draws no resize handle along the
+    // bottom edge, and the rows scroll.
+    setFixedSize(420, 360);
     auto* layout = new QVBoxLayout(this);
     m_field = new QLineEdit;
     m_field->setPlaceholderText(tr("Search the notes"));
     m_field->setClearButtonEnabled(true);
     m_field->setAccessibleName(tr("Search the notes"));
     m_field->installEventFilter(this);
+    m_noMatches = new QLabel;
+    m_noMatches->setWordWrap(true);
+    m_noMatches->setTextFormat(Qt::PlainText);
+    m_noMatches->hide();
     m_results = new QListWidget;
     m_results->setAccessibleName(tr("Notes found"));
+    m_results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_results->setUniformItemSizes(true);
     m_results->setItemDelegate(new ResultDelegate(m_results));
     m_results->setIconSize(QSize(16, 16));
     layout->addWidget(m_field);
+    layout->addWidget(m_noMatches);
     layout->addWidget(m_results, 1);
 
     connect(m_field, &QLineEdit::textChanged, this, &FindWindow::refresh);
@@ -105,10 +118,37 @@ FindWindow::FindWindow(Provider notes, Reveal reveal, QWidget* parent)
             [this](QListWidgetItem* item) { activate(m_results->row(item)); });
 }
 
+QRect FindWindow::placement(const QSize& size, const QRect& available)
+{
+    const QSize fitted = size.boundedTo(available.size());
+    const int x = available.left() + (available.width() - fitted.width()) / 2;
+    const int y = available.top() + (available.height() - fitted.height()) / 3;
+    return {QPoint(x, y), fitted};
+}
+
 void FindWindow::present(const QString& text)
 {
     m_field->setText(text);
     refresh();
+    if (!isVisible()) {
+        // On the screen with the pointer, wholly: the window manager's own
+        // choice may leave the bottom under the screen's edge.
+        const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (screen) {
+            // Room for the window manager's title bar and borders, unknown
+            // before the first showing.
+            const QMargins frame = isWindow() && frameGeometry() != geometry()
+                                       ? QMargins(geometry().left() - frameGeometry().left(),
+                                                  geometry().top() - frameGeometry().top(),
+                                                  frameGeometry().right() - geometry().right(),
+                                                  frameGeometry().bottom() - geometry().bottom())
+                                       : QMargins(4, 32, 4, 4);
+            const QRect outer = placement(size().grownBy(frame), screen->availableGeometry());
+            setGeometry(outer.marginsRemoved(frame));
+        }
+    }
     show();
     raise();
     activateWindow();
@@ -160,6 +200,11 @@ void FindWindow::refresh()
     }
     if (m_results->count() > 0)
         m_results->setCurrentRow(0);
+    const QString looked = m_field->text().trimmed();
+    const bool none = hits.empty() && !looked.isEmpty();
+    if (none)
+        m_noMatches->setText(tr("No notes contain “%1”.").arg(looked));
+    m_noMatches->setVisible(none);
 }
 
 void FindWindow::activate(int row)

@@ -1,7 +1,8 @@
 // The small "Find in Notes" window: a field and, as one types, the notes that
 // hold every typed word, best first, each with its colour, its first line and
 // the line of the first match with the words in bold. Return or a click shows
-// the chosen note with the match selected; Escape closes the window.
+// the chosen note with the match selected; Escape closes the window. When
+// nothing matches, a line says so.
 #pragma once
 
 #include "notesearch.h"
@@ -15,8 +16,11 @@
 #include <optional>
 #include <vector>
 
+class QLabel;
 class QLineEdit;
 class QListWidget;
+class QRect;
+class QSize;
 
 class FindWindow final : public QWidget
 {
@@ -48,6 +52,13 @@ public:
 
     [[nodiscard]] QLineEdit* field() const { return m_field; }
     [[nodiscard]] QListWidget* results() const { return m_results; }
+    // "No notes contain …", shown while a search finds nothing.
+    [[nodiscard]] QLabel* noMatches() const { return m_noMatches; }
+
+    // Where a window of the given size (its frame included) opens on a screen
+    // whose free area is `available`: centred across, a little above the middle,
+    // shrunk and moved as needed to lie wholly on it.
+    [[nodiscard]] static QRect placement(const QSize& size, const QRect& available);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -64,6 +75,7 @@ private:
     Reveal m_reveal;
     QLineEdit* m_field = nullptr;
     QListWidget* m_results = nullptr;
+    QLabel* m_noMatches = nullptr;
     // Folded texts by note, made again only when a note's text changed.
     QHash<QUuid, Cached> m_cache;
     // The hits behind the rows: note and its first match.

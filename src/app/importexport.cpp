@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
 #include <QStandardPaths>
 #include <QTextDocument>
 
@@ -137,9 +139,18 @@ QString documentsFolder()
 
 QStringList chooseImportFiles(QWidget* parent)
 {
-    DocumentOpenDialog dialog(parent, texts::importMessage(), documentsFolder());
+    DocumentOpenDialog dialog(parent, QCoreApplication::translate("ImportExport", "Import Notes"),
+                              documentsFolder());
     // The native dialogs cannot let a package folder be chosen among files.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // What an import makes, as a line below the dialog's own rows.
+    dialog.setAccessibleDescription(texts::importMessage());
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+        auto* hint = new QLabel(texts::importMessage(), &dialog);
+        hint->setObjectName(QStringLiteral("importHint"));
+        hint->setWordWrap(true);
+        grid->addWidget(hint, grid->rowCount(), 0, 1, grid->columnCount());
+    }
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilter(QCoreApplication::translate(

@@ -67,7 +67,9 @@ RestoreWindow::RestoreWindow(const QString& folder, Restore restore, QWidget* pa
     connect(m_restoreButton, &QPushButton::clicked, this, &RestoreWindow::restoreSelected);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
-    resize(520, 360);
+    // A fixed size: the window manager then draws no resize handle along the
+    // bottom edge, and the list scrolls.
+    setFixedSize(520, 360);
 }
 
 void RestoreWindow::present(const QString& folder, Restore restore)

@@ -47,7 +47,7 @@ struct WordRow
 // Linux and macOS side by side; everything else reads the same on both.
 inline constexpr std::array<WordRow, 6> platformWords{{
     {Word::SavedLocally, QT_TRANSLATE_NOOP("Texts", "Saved on this Mac (iCloud unavailable)"),
-     QT_TRANSLATE_NOOP("Texts", "Saved on this computer (cloud folder unavailable)")},
+     QT_TRANSLATE_NOOP("Texts", "Saved on this computer")},
     {Word::ShowFile, QT_TRANSLATE_NOOP("Texts", "Show File in Finder"),
      QT_TRANSLATE_NOOP("Texts", "Show File in File Manager")},
     {Word::ShowInDock, QT_TRANSLATE_NOOP("Texts", "Show in Dock"),

@@ -16,11 +16,13 @@
 #include "richtext.h"
 #include "spellhighlighter.h"
 #include "textlists.h"
+#include "textsizelabel.h"
 #include "textstyling.h"
 #include "topbar.h"
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
@@ -339,7 +341,7 @@ void NoteController::ensureControls()
                               tr("Choose the font of the whole note."));
     m_smallerButton = iconButton(m_row, int(Icon::Minus), tr("Smaller text"),
                                  tr("Make the whole note's text one step smaller."));
-    m_sizeLabel = new QLabel(m_row);
+    m_sizeLabel = new TextSizeLabel(m_row);
     m_sizeLabel->setAccessibleName(tr("Text size"));
     m_sizeLabel->setAlignment(Qt::AlignCenter);
     m_sizeLabel->setFont(barFont(QFont::Medium));
@@ -364,11 +366,16 @@ void NoteController::ensureControls()
         QWidget::setTabOrder(previous, button);
         previous = button;
     }
-    connect(m_colorButton, &QToolButton::clicked, this, &NoteController::showColorMenu);
-    connect(m_fontButton, &QToolButton::clicked, this, &NoteController::showFontMenu);
+    // The menus open from the event loop: a press through a screen reader's
+    // action gets its answer first, not when the menu closes.
+    connect(m_colorButton, &QToolButton::clicked, this, &NoteController::showColorMenu,
+            Qt::QueuedConnection);
+    connect(m_fontButton, &QToolButton::clicked, this, &NoteController::showFontMenu,
+            Qt::QueuedConnection);
     connect(m_smallerButton, &QToolButton::clicked, this, &NoteController::fontSmaller);
     connect(m_largerButton, &QToolButton::clicked, this, &NoteController::fontBigger);
-    connect(m_moreButton, &QToolButton::clicked, this, &NoteController::showMoreMenu);
+    connect(m_moreButton, &QToolButton::clicked, this, &NoteController::showMoreMenu,
+            Qt::QueuedConnection);
     // Queued: the deletion may destroy this window, button included.
     connect(m_deleteButton, &QToolButton::clicked, this, &NoteController::deleteNote,
             Qt::QueuedConnection);
@@ -622,7 +629,7 @@ void NoteController::updateWindowTitle(const QString& plainText)
 void NoteController::updateSizeLabel()
 {
     if (m_sizeLabel)
-        m_sizeLabel->setText(notetitle::sizeLabelText(m_data.fontSize));
+        m_sizeLabel->setSize(m_data.fontSize);
     else
         m_header->update();
 }
@@ -1080,6 +1087,14 @@ void NoteController::setCollapsed(bool collapsed, bool animate)
     if (collapsed && m_titleLabel)
         m_titleLabel->setFullText(firstLine());
     m_data.collapsed = collapsed;
+    m_window->setFolded(collapsed);
+    const bool focusInside = m_window->isAncestorOf(QApplication::focusWidget());
+    // The focus lands once on More, before anything is hidden, rather than
+    // passing through each control that hides after it.
+    if (collapsed && focusInside) {
+        ensureControls();
+        m_moreButton->setFocus(Qt::OtherFocusReason);
+    }
 
     m_textView->setVisible(!collapsed);
     if (m_row) {
@@ -1088,6 +1103,10 @@ void NoteController::setCollapsed(bool collapsed, bool animate)
     } else {
         m_header->update();
     }
+
+    // Unfolded from the top bar, the keyboard is back in the text.
+    if (!collapsed && focusInside && m_header->isAncestorOf(QApplication::focusWidget()))
+        m_textView->setFocus(Qt::OtherFocusReason);
 
     m_isSnapping = true;
     setFrame(result.frame, animate);

@@ -4,6 +4,7 @@
 #include "notedata.h"
 #include "notehost.h"
 #include "notemenus.h"
+#include "textsizelabel.h"
 
 #include <QDateTime>
 #include <QKeySequence>
@@ -182,7 +183,7 @@ private:
     NoteWindow* m_window = nullptr; // owned: deleted in the destructor
     QTextEdit* m_textView = nullptr;
     HeaderView* m_header = nullptr;
-    QLabel* m_sizeLabel = nullptr;
+    TextSizeLabel* m_sizeLabel = nullptr;
     PassthroughLabel* m_titleLabel = nullptr;
     QWidget* m_row = nullptr;
     QToolButton* m_colorButton = nullptr;

@@ -1,12 +1,25 @@
 #include "notemenus.h"
 
 #include "fonts.h"
+#include "menurowaccessible.h"
 #include "palette.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QWidget>
+
+namespace {
+
+// Every menu of the program, the command menu's too, from the start.
+void describeMenuRows()
+{
+    menurowaccessible::install();
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(describeMenuRows)
 
 namespace notemenus {
 

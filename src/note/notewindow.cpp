@@ -1,5 +1,7 @@
 #include "notewindow.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QWindowStateChangeEvent>
 
@@ -20,6 +22,33 @@ Qt::CursorShape cursorFor(Qt::Edges edges)
         return mainDiagonal ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
     }
     return horizontal ? Qt::SizeHorCursor : Qt::SizeVerCursor;
+}
+
+// A window rather than the plain widget's filler, named by its title (the
+// note's first line), and expandable: folded or not.
+class NoteWindowAccessible final : public QAccessibleWidget
+{
+public:
+    explicit NoteWindowAccessible(NoteWindow* window)
+        : QAccessibleWidget(window, QAccessible::Window)
+    {}
+
+    [[nodiscard]] QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        const bool folded = static_cast<const NoteWindow*>(widget())->isFolded();
+        state.expandable = true;
+        state.expanded = !folded;
+        state.collapsed = folded;
+        return state;
+    }
+};
+
+QAccessibleInterface* makeAccessible(const QString& className, QObject* object)
+{
+    if (className == u"NoteWindow" && object && object->isWidgetType())
+        return new NoteWindowAccessible(static_cast<NoteWindow*>(object));
+    return nullptr;
 }
 
 } // namespace
@@ -86,7 +115,22 @@ private:
 
 NoteWindow::NoteWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
-{}
+{
+    // Again for each application object: one that ends drops the factories.
+    QAccessible::installFactory(makeAccessible);
+}
+
+void NoteWindow::setFolded(bool folded)
+{
+    if (folded == m_folded)
+        return;
+    m_folded = folded;
+    QAccessible::State changed;
+    changed.expanded = true;
+    changed.collapsed = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
+}
 
 NoteWindow::~NoteWindow() = default;
 

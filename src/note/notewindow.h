@@ -2,6 +2,7 @@
 // the top bar drags it, and thin grips a few pixels inside its border (made when
 // the pointer first comes over the window) resize it within the limits set here. It reports moves,
 // resizes, the end of a resize and the window manager's attempts to maximise it.
+// A screen reader finds it as a window named by its title, expanded or collapsed.
 #pragma once
 
 #include <QSize>
@@ -33,6 +34,10 @@ public:
     // Keeps the grips above the content; call after adding children.
     void raiseGrips();
 
+    // Folded to its top bar; a screen reader is told of each change.
+    void setFolded(bool folded);
+    [[nodiscard]] bool isFolded() const { return m_folded; }
+
 Q_SIGNALS:
     void moved();
     void resized();
@@ -58,4 +63,5 @@ private:
     QSize m_min{1, 1};
     QSize m_max{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
     std::array<ResizeGrip*, 8> m_grips{};
+    bool m_folded = false;
 };

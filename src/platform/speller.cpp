@@ -1,8 +1,12 @@
 #include "speller.h"
 
+#include "storepaths.h"
+
 #ifdef QUILLMOTE_HAVE_ENCHANT
 #include <enchant.h>
 #endif
+
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -59,7 +63,15 @@ struct Speller::Backend
 
 Speller::Speller(QObject* parent)
     : QObject(parent)
-{}
+    , m_ownWords{QStringLiteral("Quillmote"), QStringLiteral("Varnholt"),
+                 QStringLiteral("Nextcloud"), QStringLiteral("Aa")}
+{
+    // The folder's name stands in the welcome note and the storage line.
+    const QStringList cloudWords = storepaths::cloudDisplayName().split(
+        QRegularExpression(QStringLiteral("[^\\w']+")), Qt::SkipEmptyParts);
+    for (const QString& word : cloudWords)
+        m_ownWords.insert(word);
+}
 
 Speller::~Speller() = default;
 
@@ -121,7 +133,7 @@ bool Speller::isCorrect(const QString& word)
         return true;
     if (const auto it = m_answers.constFind(word); it != m_answers.cend())
         return *it;
-    bool correct = m_ignored.contains(word);
+    bool correct = m_ignored.contains(word) || m_ownWords.contains(word);
 #ifdef QUILLMOTE_HAVE_ENCHANT
     if (!correct) {
         const QByteArray utf8 = word.toUtf8();

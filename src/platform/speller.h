@@ -36,8 +36,9 @@ public:
     [[nodiscard]] bool isEnabled() const { return m_enabled; }
     [[nodiscard]] bool isActive() const;
 
-    // True when inactive. Answers are remembered until the language or the word
-    // lists change.
+    // True when inactive, and for the program's own names (its name, its
+    // maker's, the cloud folder's, the font button's "Aa"), which its own texts
+    // use. Answers are remembered until the language or the word lists change.
     [[nodiscard]] bool isCorrect(const QString& word);
     // At most maxSuggestions, best first; none when inactive.
     [[nodiscard]] QStringList suggestions(const QString& word) const;
@@ -70,5 +71,6 @@ private:
     QString m_language;
     bool m_enabled = true;
     QSet<QString> m_ignored;
+    QSet<QString> m_ownWords;
     QHash<QString, bool> m_answers;
 };

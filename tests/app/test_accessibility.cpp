@@ -4,6 +4,7 @@
 #include "../note/fakehost.h"
 #include "appmenus.h"
 #include "notecontroller.h"
+#include "notemenus.h"
 
 #include "textlists.h"
 
@@ -172,8 +173,12 @@ private Q_SLOTS:
         QTest::keyClick(note->textView(), Qt::Key_Tab);
         QWidget* button = QApplication::focusWidget();
         QCOMPARE(button->accessibleName(), u"Color"_s);
-        const QString menu =
-            chooseFromMenu([button] { QTest::keyClick(button, Qt::Key_Space); }, u"Green"_s);
+        const QString menu = chooseFromMenu(
+            [button] {
+                QTest::keyClick(button, Qt::Key_Space);
+                QTest::qWait(200); // the press is answered first, the menu opens after
+            },
+            u"Green"_s);
         QCOMPARE(menu, u"Color"_s);
         QCOMPARE(note->data().colorIndex, 3);
     }
@@ -193,6 +198,106 @@ private Q_SLOTS:
         QVERIFY(note->isCollapsed());
     }
 
+    // A press through a screen reader's action returns before the menu opens;
+    // the menu then opens under its button.
+    void pressingAMenuButtonAnswersFirst_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("color") << u"Color"_s;
+        QTest::newRow("font") << u"Font (whole note)"_s;
+        QTest::newRow("more") << u"More"_s;
+    }
+
+    void pressingAMenuButtonAnswersFirst()
+    {
+        QFETCH(QString, button);
+        FakeHost host;
+        const auto note = focusedNote(host);
+        QVERIFY(note);
+        QToolButton* target = nullptr;
+        for (auto* candidate : note->window()->findChildren<QToolButton*>()) {
+            if (candidate->accessibleName() == button)
+                target = candidate;
+        }
+        QVERIFY(target);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(target);
+        QVERIFY(iface && iface->actionInterface());
+        iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(!QApplication::activePopupWidget());
+        bool opened = false;
+        QTimer::singleShot(0, [&opened] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                opened = true;
+                menu->close();
+            }
+        });
+        QTRY_VERIFY(opened);
+    }
+
+    void textSizeIsAValue()
+    {
+        FakeHost host;
+        const auto note = shownNote(host);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(note->sizeLabel());
+        QVERIFY(iface);
+        QCOMPARE(iface->text(QAccessible::Name), u"Text size"_s);
+        QAccessibleValueInterface* value = iface->valueInterface();
+        QVERIFY(value);
+        QCOMPARE(value->currentValue().toDouble(), 14.0);
+        note->fontBigger();
+        QCOMPARE(value->currentValue().toDouble(), 15.0);
+        QCOMPARE(iface->text(QAccessible::Value), u"15"_s);
+        note->fontSmaller();
+        note->fontSmaller();
+        QCOMPARE(value->currentValue().toDouble(), 13.0);
+    }
+
+    // A note is a window named by its first line, expanded or collapsed.
+    void noteWindowRoleNameAndFolding()
+    {
+        FakeHost host;
+        const auto note = shownNote(host);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(note->window());
+        QVERIFY(iface);
+        QCOMPARE(iface->role(), QAccessible::Window);
+        QCOMPARE(iface->text(QAccessible::Name), u"groceries"_s);
+        QVERIFY(iface->state().expandable);
+        QVERIFY(iface->state().expanded && !iface->state().collapsed);
+        note->setCollapsed(true, false);
+        QVERIFY(iface->state().collapsed && !iface->state().expanded);
+        note->setCollapsed(false, false);
+        QVERIFY(iface->state().expanded && !iface->state().collapsed);
+    }
+
+    // Folding from the More menu moves the focus once, to More; Tab then goes
+    // between the two buttons a folded note shows, and unfolding brings the
+    // keyboard back to the text.
+    void foldingMovesTheFocusOnce()
+    {
+        FakeHost host;
+        const auto note = focusedNote(host);
+        QVERIFY(note);
+        QStringList landed;
+        const auto record =
+            connect(qApp, &QApplication::focusChanged, this, [&landed](QWidget*, QWidget* now) {
+                landed.append(now ? now->accessibleName() : u"-"_s);
+            });
+        note->toggleCollapseAction(); // what the More menu's Collapse runs
+        QVERIFY(note->isCollapsed());
+        QCOMPARE(landed, QStringList{u"More"_s});
+        disconnect(record);
+
+        QStringList visited;
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited.append(QApplication::focusWidget()->accessibleName());
+        }
+        QCOMPARE(visited, (QStringList{u"Delete note"_s, u"More"_s, u"Delete note"_s, u"More"_s}));
+
+        note->setCollapsed(false, false);
+        QCOMPARE(QApplication::focusWidget(), note->textView());
+    }
+
     void spaceOnTheDeleteButtonAsksAndDeletes()
     {
         FakeHost host;
@@ -207,6 +312,67 @@ private Q_SLOTS:
         QTRY_VERIFY(box->isVisible());
         QTest::keyClick(box, Qt::Key_Return); // the default answer: Delete
         QTRY_COMPARE(host.removed.size(), std::size_t(1));
+    }
+
+    // Rows that can be checked say so while off; rows with a submenu say that
+    // they have one; a shown key is the row's shortcut, not part of its name.
+    void menuRowsSayWhatTheyAre_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<bool>("checkable");
+        QTest::addColumn<bool>("hasPopup");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("translucent, off")
+            << u"more"_s << u"Translucent"_s << true << false << QString();
+        QTest::newRow("bold")
+            << u"more"_s << u"Bold"_s << false << false
+            << QKeySequence(Qt::CTRL | Qt::Key_B).toString(QKeySequence::NativeText);
+        QTest::newRow("always on top")
+            << u"command"_s << u"Always on Top"_s << true << false << QString();
+        QTest::newRow("open at login")
+            << u"command"_s << u"Open at Login"_s << true << false << QString();
+        QTest::newRow("arrange notes")
+            << u"command"_s << u"Arrange Notes"_s << false << true << QString();
+        QTest::newRow("grid") << u"command"_s << u"Grid"_s << false << true << QString();
+        QTest::newRow("new note")
+            << u"command"_s << u"New Note"_s << false << false
+            << QKeySequence(Qt::CTRL | Qt::Key_N).toString(QKeySequence::NativeText);
+    }
+
+    void menuRowsSayWhatTheyAre()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QString, row);
+        QFETCH(bool, checkable);
+        QFETCH(bool, hasPopup);
+        QFETCH(QString, key);
+        QMenu shown;
+        menumodel::State state;
+        state.noteCount = 1;
+        AppMenus menus([state] { return state; }, {});
+        if (menu == u"more")
+            notemenus::fillMoreMenu(shown, false, false, [](notemenus::Command) {});
+        else
+            menus.fillCommandMenu(&shown);
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&shown);
+        QVERIFY(list);
+        QAccessibleInterface* found = nullptr;
+        for (int i = 0; i < list->childCount(); ++i) {
+            QAccessibleInterface* child = list->child(i);
+            if (child && child->text(QAccessible::Name) == row)
+                found = child;
+        }
+        QVERIFY2(found, qPrintable(row));
+        QCOMPARE(found->role(), checkable ? QAccessible::CheckBox : QAccessible::MenuItem);
+        QCOMPARE(found->text(QAccessible::Description).isEmpty(), !hasPopup);
+        QCOMPARE(bool(found->state().checkable), checkable);
+        QVERIFY(!found->state().checked);
+        QCOMPARE(bool(found->state().hasPopup), hasPopup);
+        QCOMPARE(found->childCount(), hasPopup ? 1 : 0);
+        QCOMPARE(found->text(QAccessible::Accelerator), key);
+        QVERIFY(found->actionInterface());
+        QCOMPARE(found->actionInterface()->actionNames().size(), 1);
     }
 
     void appMenusAreNamed()

@@ -1,4 +1,5 @@
 #include "appcontroller.h"
+#include "notecontroller.h"
 #include "singleinstance.h"
 #include "speller.h"
 #include "storejson.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -52,6 +54,7 @@ private Q_SLOTS:
 
     void launch_data();
     void launch();
+    void welcomeText_data();
     void welcomeText();
     void burstOfChangesWritesOnceAfterTheDelay();
     void removeAndQuitWriteAtOnce();
@@ -217,10 +220,9 @@ void TestAppController::launch()
     const std::vector<NoteController*> notes = app->noteList();
     QCOMPARE(qsizetype(notes.size()), expectedTexts.size());
     for (std::size_t i = 0; i < notes.size(); ++i) {
-        const QString expected =
-            expectedTexts.at(qsizetype(i)) == u"welcome"
-                ? welcome::text(QStringLiteral("NoCloudHere"), welcome::websiteHost())
-                : expectedTexts.at(qsizetype(i));
+        const QString expected = expectedTexts.at(qsizetype(i)) == u"welcome"
+                                     ? welcome::text(QString(), welcome::websiteHost())
+                                     : expectedTexts.at(qsizetype(i));
         QCOMPARE(notes[i]->snapshot().text, expected);
         QVERIFY(notes[i]->window()->isVisible());
     }
@@ -238,29 +240,55 @@ void TestAppController::launch()
     QCOMPARE(qsizetype(storedNotes().size()), expectedTexts.size());
 }
 
+void TestAppController::welcomeText_data()
+{
+    QTest::addColumn<QString>("cloud");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("savedLine");
+    QTest::addColumn<QString>("makerLine");
+    QTest::newRow("cloud folder and website")
+        << QStringLiteral("Nextcloud") << QStringLiteral("varnholt.de")
+        << QStringLiteral(u"Everything saves automatically to Nextcloud \u203A Quillmote.")
+        << QStringLiteral(u"Quillmote by Varnholt \u2014 https://varnholt.de");
+    QTest::newRow("this computer, no website")
+        << QString() << QString()
+        << QStringLiteral("Everything saves automatically on this computer.")
+        << QStringLiteral("Quillmote by Varnholt");
+}
+
 void TestAppController::welcomeText()
 {
-    const QString text = welcome::text(QStringLiteral("Nextcloud"), QStringLiteral("example.org"));
+    QFETCH(QString, cloud);
+    QFETCH(QString, host);
+    QFETCH(QString, savedLine);
+    QFETCH(QString, makerLine);
+    const QString text = welcome::text(cloud, host);
     const QStringList lines = text.split(u'\n');
-    QCOMPARE(lines.size(), 8);
+    QCOMPARE(lines.size(), 9);
     QCOMPARE(lines.at(0), QStringLiteral("Hi!"));
     QCOMPARE(lines.at(1), QString());
-    QCOMPARE(lines.at(2),
-             QStringLiteral(u"Change color (palette), font (Aa) and size (\u2212 / +)."));
-    QCOMPARE(lines.at(3),
-             QStringLiteral(u"\u22EF menu: bold, italic, colors, translucent, collapse, export."));
-    QCOMPARE(lines.at(4), QStringLiteral("Double-click the top bar to collapse."));
-    QCOMPARE(lines.at(5),
-             QStringLiteral(u"Everything saves automatically to Nextcloud \u203A Quillmote."));
-    QCOMPARE(lines.at(6), QString());
-    QCOMPARE(lines.at(7), QStringLiteral(u"Quillmote by Varnholt \u2014 example.org"));
+    // The buttons as they look, and the right-click on the top bar.
+    QVERIFY(lines.at(2).contains(QStringLiteral("(Aa)")));
+    QVERIFY(lines.at(3).startsWith(QStringLiteral("Circled dots (More):")));
+    QCOMPARE(lines.at(4), QStringLiteral("Right-click the top bar for all commands."));
+    QCOMPARE(lines.at(6), savedLine);
+    QCOMPARE(lines.at(7), QString());
+    QCOMPARE(lines.at(8), makerLine);
 
-    const NoteData note = welcome::note(QStringLiteral("Nextcloud"), QStringLiteral("example.org"));
+    // Every field at its default but the text and a frame that shows all of it.
+    const NoteData note = welcome::note(cloud, host);
     NoteData defaults;
     defaults.id = note.id;
     defaults.text = text;
+    defaults.w = note.w;
+    defaults.h = note.h;
     QCOMPARE(note, defaults);
-    QCOMPARE(QRectF(note.x, note.y, note.w, note.h), QRectF(200, 400, 240, 220));
+    QCOMPARE(QPointF(note.x, note.y), QPointF(200, 400));
+    NoteController shown(note, nullptr);
+    shown.window()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shown.window()));
+    QCOMPARE(shown.textView()->verticalScrollBar()->maximum(), 0);
+    QVERIFY(note.h <= 480);
 }
 
 void TestAppController::burstOfChangesWritesOnceAfterTheDelay()

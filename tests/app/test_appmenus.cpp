@@ -231,20 +231,39 @@ private Q_SLOTS:
         QVERIFY(!tray.isShown());
     }
 
+    void aboutCredits_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QStringList>("inOrder");
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("real host")
+            << u"varnholt.de"_s
+            << QStringList{u"Made by Varnholt<br>"_s,
+                           u"<a href=\"https://varnholt.de\">varnholt.de</a>"_s,
+                           u"<br><br>Privacy<br>"_s, u"No data &lt;ever&gt;."_s}
+            << true;
+        QTest::newRow("placeholder host")
+            << u"varnholt.example"_s
+            << QStringList{u"Made by Varnholt<br><br>Privacy<br>"_s, u"No data &lt;ever&gt;."_s}
+            << false;
+    }
+
     void aboutCredits()
     {
-        const Credits credits{u"Varnholt"_s, u"varnholt.example"_s,
-                              QUrl(u"https://varnholt.example"_s), u"No data <ever>."_s};
+        QFETCH(QString, host);
+        QFETCH(QStringList, inOrder);
+        QFETCH(bool, linked);
+        const Credits credits{u"Varnholt"_s, host, QUrl(u"https://"_s + host),
+                              u"No data <ever>."_s};
         const QString html = about::creditsHtml(credits, u"#808080"_s);
-        const QStringList inOrder{u"Made by Varnholt<br>"_s,
-                                  u"<a href=\"https://varnholt.example\">varnholt.example</a>"_s,
-                                  u"<br><br>Privacy<br>"_s, u"No data &lt;ever&gt;."_s};
         qsizetype from = 0;
         for (const QString& part : inOrder) {
             const qsizetype at = html.indexOf(part, from);
             QVERIFY2(at >= 0, qPrintable(part));
             from = at + part.size();
         }
+        QCOMPARE(html.contains(u"<a "_s), linked);
+        QCOMPARE(html.contains(host), linked);
         QVERIFY(html.contains(u"align=\"center\""_s));
         QVERIFY(html.contains(u"color: #808080"_s));
         QCOMPARE(about::displayVersion(QString()), u"0"_s);

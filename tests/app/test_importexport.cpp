@@ -2,15 +2,19 @@
 #include "importexport.h"
 #include "richtext.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -210,6 +214,25 @@ private Q_SLOTS:
         const auto pictures = attachments::all(back);
         QCOMPARE(pictures.size(), size_t(1));
         QCOMPARE(pictures[0].bytes, png);
+    }
+
+    // A title, and the sentence about what an import makes as the hint.
+    void importDialogTitleAndHint()
+    {
+        QString title;
+        QString hint;
+        QTimer::singleShot(0, [&title, &hint] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            title = dialog->windowTitle();
+            if (const auto* label = dialog->findChild<QLabel*>(u"importHint"_s))
+                hint = label->isVisibleTo(dialog) ? label->text() : QString();
+            dialog->reject();
+        });
+        QCOMPARE(importexport::chooseImportFiles(nullptr), QStringList());
+        QCOMPARE(title, u"Import Notes"_s);
+        QCOMPARE(hint, u"Each file becomes a new note."_s);
     }
 };
 

@@ -91,7 +91,7 @@ private Q_SLOTS:
                                u"-"_s,
                                u"Check for Updates\u2026"_s,
                                u"Check for Updates Automatically"_s,
-                               u"Saved on this computer (cloud folder unavailable)"_s,
+                               u"Saved on this computer"_s,
                                u"Backups in: ~/.local/share/Quillmote/backups"_s,
                                u"Notes: 3"_s,
                                u"-"_s,
@@ -296,8 +296,7 @@ private Q_SLOTS:
             << texts::Platform::Linux << true << u"Saved in: Nextcloud \u203A Quillmote"_s
             << u"Show File in File Manager"_s << u"Show in Taskbar"_s << u"Show in System Tray"_s;
         QTest::newRow("linux local")
-            << texts::Platform::Linux << false
-            << u"Saved on this computer (cloud folder unavailable)"_s
+            << texts::Platform::Linux << false << u"Saved on this computer"_s
             << u"Show File in File Manager"_s << u"Show in Taskbar"_s << u"Show in System Tray"_s;
         QTest::newRow("macos local")
             << texts::Platform::MacOS << false << u"Saved on this Mac (iCloud unavailable)"_s

@@ -74,7 +74,7 @@ private Q_SLOTS:
             u"Datei im Dateimanager zeigen"_s,
             u"Nach Updates suchen …"_s,
             u"Automatisch nach Updates suchen"_s,
-            u"Auf diesem Computer gesichert (Cloud-Ordner nicht verfügbar)"_s,
+            u"Auf diesem Computer gesichert"_s,
             u"Sicherungen in: /srv/notes/backups"_s,
             u"Notizen: 2"_s,
             u"Quillmote beenden"_s,

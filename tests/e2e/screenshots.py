@@ -90,7 +90,7 @@ def sample_notes():
     picture = flat_rtfd({"TXT.rtf": PICTURE_RTF, "sunset.png": png(220, 120, landscape)})
     return [
         note("0C8E7A2E-1B7A-4C61-9A7E-6D1B2C3D4E01",
-             "Quillmote\n\nNotes that float on the desktop.\nWrite, colour, fold, export.",
+             "Quillmote\n\nNotes that float on the desktop.\nWrite, color, fold, export.",
              60, 60, 280, 190, 0),
         note("0C8E7A2E-1B7A-4C61-9A7E-6D1B2C3D4E02",
              "Trip to the lake\n\nSandwiches\nSun hat\nCamera", 380, 60, 300, 330, 2,

@@ -33,7 +33,9 @@ class TypingTest(unittest.TestCase):
             self.assertTrue(text.startswith("Hi!\n"), text)
             note = s.read_notes()[0]
             self.assertIn("rtfd", note)
-            self.assertEqual((note["x"], note["y"], note["w"], note["h"]), (200, 400, 240, 220))
+            # Where the welcome note was put, as tall as its text needs.
+            self.assertEqual((note["x"], note["y"], note["w"]), (200, 400, 300))
+            self.assertTrue(220 <= note["h"] <= 480, note["h"])
 
             # A second start with no command shows the notes and leaves one process.
             done = s.run()

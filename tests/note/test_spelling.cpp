@@ -172,6 +172,12 @@ void TestSpelling::checksWords_data()
     QTest::newRow("Teh") << u"Teh"_s << false;
     QTest::newRow("brwn") << u"brwn"_s << false;
     QTest::newRow("10,000 letters") << QString(10000, u'q') << false;
+    // The program's own names, which its welcome note shows.
+    QTest::newRow("Quillmote") << u"Quillmote"_s << true;
+    QTest::newRow("Varnholt") << u"Varnholt"_s << true;
+    QTest::newRow("Nextcloud") << u"Nextcloud"_s << true;
+    QTest::newRow("Aa") << u"Aa"_s << true;
+    QTest::newRow("own name misspelt") << u"Quilmote"_s << false;
 }
 
 void TestSpelling::checksWords()

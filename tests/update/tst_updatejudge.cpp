@@ -27,6 +27,8 @@ private Q_SLOTS:
     void schedule();
     void storedLastCheck();
     void brand();
+    void placeholderHost_data();
+    void placeholderHost();
 };
 
 void TestUpdateJudge::judging_data()
@@ -193,11 +195,42 @@ void TestUpdateJudge::brand()
 #else
     const QString device = QStringLiteral("on your computer");
 #endif
+    const QString contact = Brand::hasWebsite()
+                                ? QStringLiteral("The app only contacts ") + host +
+                                      QStringLiteral(" to check for new versions")
+                                : QStringLiteral("The app goes online only to check for new "
+                                                 "versions");
     QCOMPARE(Brand::privacy(QStringLiteral("Nextcloud")),
              QStringLiteral("Quillmote doesn't collect any data. Your notes are stored only in "
                             "your own Nextcloud (or ") +
-                 device + QStringLiteral("). The app only contacts ") + host +
-                 QStringLiteral(" to check for new versions, and sends no personal information."));
+                 device + QStringLiteral("). ") + contact +
+                 QStringLiteral(", and sends no personal information."));
+    QCOMPARE(Brand::hasWebsite(), !Brand::isPlaceholderHost(host));
+}
+
+void TestUpdateJudge::placeholderHost_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("placeholder");
+    QTest::newRow("empty") << QString() << true;
+    QTest::newRow("spaces") << QStringLiteral("  ") << true;
+    QTest::newRow("the build's default") << QStringLiteral("varnholt.example") << true;
+    QTest::newRow("upper case") << QStringLiteral("Varnholt.EXAMPLE") << true;
+    QTest::newRow("example.org") << QStringLiteral("example.org") << true;
+    QTest::newRow("under example.com") << QStringLiteral("www.example.com") << true;
+    QTest::newRow("invalid") << QStringLiteral("shop.invalid") << true;
+    QTest::newRow("test") << QStringLiteral("varnholt.test") << true;
+    QTest::newRow("localhost") << QStringLiteral("localhost") << true;
+    QTest::newRow("real") << QStringLiteral("varnholt.de") << false;
+    QTest::newRow("example as a label") << QStringLiteral("example.varnholt.de") << false;
+    QTest::newRow("ends like one") << QStringLiteral("myexample.com") << false;
+}
+
+void TestUpdateJudge::placeholderHost()
+{
+    QFETCH(QString, host);
+    QFETCH(bool, placeholder);
+    QCOMPARE(Brand::isPlaceholderHost(host), placeholder);
 }
 
 QTEST_GUILESS_MAIN(TestUpdateJudge)
