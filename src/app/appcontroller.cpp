@@ -10,6 +10,7 @@
 #include "findwindow.h"
 #include "importexport.h"
 #include "memory.h"
+#include "notehistory.h"
 #include "placement.h"
 #include "restorewindow.h"
 #include "reveal.h"
@@ -41,20 +42,6 @@
 
 namespace {
 
-// An external version that stays unreadable this long is set aside.
-constexpr int unreadableGraceMs = 10000;
-QByteArray hashOf(const QByteArray& bytes)
-{
-    return SaveWriter::hashOf(bytes);
-}
-
-// The bytes of a regular file (never a FIFO or device, which could block), or
-// nothing.
-std::optional<QByteArray> readRegular(const QString& path)
-{
-    return safefile::readRegularFile(path, Store::maxFileBytes).bytes;
-}
-
 // Folds or unfolds a record whose window is not built yet, as the note does.
 void foldRecord(NoteData& data, bool collapse)
 {
@@ -74,17 +61,6 @@ void foldRecord(NoteData& data, bool collapse)
     data.h = result.frame.height();
 }
 
-// Records as our saves write them, so that a note no one touched compares
-// equal whichever program wrote it last, built or still waiting for its window.
-std::vector<NoteData> asSaved(std::vector<NoteData> notes)
-{
-    for (NoteData& note : notes) {
-        if (!note.rtfd)
-            note = NoteController::asSaved(note);
-    }
-    return notes;
-}
-
 } // namespace
 
 AppController::AppController(QObject* parent)
@@ -93,7 +69,6 @@ AppController::AppController(QObject* parent)
 
 AppController::AppController(const Store& store, const QString& preferencesFile, QObject* parent)
     : NoteHost(parent)
-    , m_store(store)
     , m_prefs(preferencesFile)
     , m_clock(&QDateTime::currentDateTimeUtc)
     , m_updatePrefs(std::make_unique<SettingsUpdatePreferences>(m_prefs))
@@ -108,8 +83,28 @@ AppController::AppController(const Store& store, const QString& preferencesFile,
     m_retryTimer.setInterval(SaveMonitor::retryIntervalMs);
     connect(&m_retryTimer, &QTimer::timeout, this, &AppController::saveNowTimer);
     m_monotonic.start();
-    m_writer = new SaveWriter(m_store, this);
-    connect(m_writer, &SaveWriter::finished, this, &AppController::onSaveOutcome);
+    QString computer = m_prefs.stringValue(prefs::computerId).value_or(QString());
+    if (computer.isEmpty()) {
+        computer = notehistory::newComputerId();
+        m_prefs.setString(prefs::computerId, computer);
+    }
+    StoreSession::Hooks hooks;
+    hooks.asSaved = &NoteController::asSaved;
+    hooks.combineFormatting = [](const NoteData& formatted,
+                                 const NoteData& worded) -> std::optional<NoteData> {
+        if (!formatted.rtfd || !worded.rtfd)
+            return std::nullopt;
+        std::optional<QByteArray> both = richtext::combineFormatting(*formatted.rtfd, *worded.rtfd);
+        if (!both)
+            return std::nullopt;
+        NoteData out = worded;
+        out.rtfd = std::move(both);
+        return out;
+    };
+    hooks.clock = [this] { return m_clock(); };
+    m_session = new StoreSession(store, computer, *this, std::move(hooks), this);
+    connect(m_session, &StoreSession::saveFinished, this, &AppController::onSaveFinished);
+    connect(m_session, &StoreSession::userTold, this, &AppController::tellUser);
     m_quitQuestion = [](const QString& error) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Quillmote"),
                         tr("Your notes cannot be saved. Quit anyway?"));
@@ -131,10 +126,6 @@ AppController::AppController(const Store& store, const QString& preferencesFile,
     m_autoCheckTimer.setSingleShot(true);
     m_autoCheckTimer.setInterval(autoCheckDelayMs);
     connect(&m_autoCheckTimer, &QTimer::timeout, this, &AppController::autoCheckForUpdates);
-    m_unreadableTimer.setSingleShot(true);
-    m_unreadableTimer.setInterval(unreadableGraceMs);
-    connect(&m_unreadableTimer, &QTimer::timeout, this, &AppController::saveNow);
-    m_backupFolder = backups::defaultFolder();
     watchScreens();
 
     // Its dictionary comes once the stored notes are on the screen.
@@ -159,14 +150,14 @@ void AppController::launch()
         m_trayVisibility(showInMenuBar());
     // 4.
     loadNotes();
-    mergeConflictCopies();
+    m_session->syncWithFile();
     if (!m_watcher) {
-        m_watcher = new StoreWatcher(m_store.fileURL(), this);
+        m_watcher = new StoreWatcher(store().fileURL(), this);
         connect(m_watcher, &StoreWatcher::settled, this, &AppController::syncWithFile);
     }
     // 5. An empty list on a later launch means the user deleted every note.
     if (noteCount() == 0 && !m_prefs.plainBool(prefs::launchedBefore))
-        addNote(welcome::note(m_store.usingICloud() ? m_store.cloudDisplayName() : QString(),
+        addNote(welcome::note(store().usingICloud() ? store().cloudDisplayName() : QString(),
                               welcome::websiteHost()));
     // 6.
     m_prefs.setBool(prefs::launchedBefore, true);
@@ -269,21 +260,11 @@ void AppController::handleMessage(const QString& message)
 
 void AppController::loadNotes()
 {
-    // Unknown bytes: the first look at the file reads it, and finds it is
-    // this very list.
-    m_knownHash.clear();
-    m_knownStamp = stampOf(m_store.fileURL());
-    LoadResult loaded = m_store.read();
-    if (loaded.state == LoadResult::State::Unreadable)
-        tellUser(loaded.message);
-    m_base = std::move(loaded.notes);
+    std::vector<NoteData> notes = m_session->load();
     // The windows about to be built take their memory from pages mapped in one
     // go rather than one page fault at a time.
-    memory::prefaultHeap(std::min<std::size_t>(m_base.size(), launchBatchSize) * heapPerNoteWindow);
-    // Made comparable with our records only when another version arrives:
-    // not every start pays for it.
-    m_baseAsSaved = false;
-    queueNotes(m_base);
+    memory::prefaultHeap(std::min<std::size_t>(notes.size(), launchBatchSize) * heapPerNoteWindow);
+    queueNotes(std::move(notes));
 }
 
 void AppController::queueNotes(std::vector<NoteData> notes)
@@ -423,6 +404,7 @@ void AppController::remove(NoteController* note)
     auto it = std::find_if(m_notes.begin(), m_notes.end(),
                            [note](const auto& entry) { return entry.get() == note; });
     if (it != m_notes.end()) {
+        m_session->noteDeleted(note->data().id);
         std::unique_ptr<NoteController> removed = std::move(*it);
         m_notes.erase(it);
         detach(std::move(removed));
@@ -438,10 +420,11 @@ void AppController::noteChanged()
 void AppController::saveNowTimer()
 {
     // Typing goes on while the save is written.
-    startSave();
+    m_saveTimer.stop();
+    m_session->startSave();
 }
 
-std::vector<NoteData> AppController::records() const
+std::vector<NoteData> AppController::liveRecords() const
 {
     // A note with pictures is flattened into megabytes of new memory: mapped
     // in one go, not a page fault at a time while typing waits.
@@ -459,71 +442,91 @@ std::vector<NoteData> AppController::records() const
     return list;
 }
 
+std::optional<NoteData> AppController::liveRecord(const QUuid& id) const
+{
+    if (const NoteController* note = noteWithId(id))
+        return note->snapshot();
+    for (const NoteData& pending : m_pending) {
+        if (pending.id == id)
+            return pending;
+    }
+    return std::nullopt;
+}
+
+NoteController* AppController::noteWithId(const QUuid& id) const
+{
+    for (const auto& note : m_notes) {
+        if (note->data().id == id)
+            return note.get();
+    }
+    return nullptr;
+}
+
+void AppController::replaceRecord(const NoteData& record)
+{
+    if (NoteController* note = noteWithId(record.id))
+        note->replaceData(record);
+    for (NoteData& pending : m_pending) {
+        if (pending.id == record.id)
+            pending = record;
+    }
+}
+
+void AppController::moveNote(const QUuid& from, const NoteData& record)
+{
+    if (NoteController* note = noteWithId(from)) {
+        note->changeId(record.id);
+        note->replaceData(record);
+    }
+    for (NoteData& pending : m_pending) {
+        if (pending.id == from)
+            pending = record;
+    }
+}
+
+void AppController::addQuietly(const NoteData& record)
+{
+    if (isLoading()) {
+        m_pending.push_back(record);
+        return;
+    }
+    NoteController* note = addNote(record);
+    if (!m_visible)
+        return;
+    // Shown behind the note being typed in, which keeps the keyboard.
+    QWidget* active = QApplication::activeWindow();
+    note->window()->setAttribute(Qt::WA_ShowWithoutActivating);
+    note->window()->show();
+    if (active != nullptr && active != note->window())
+        active->raise();
+}
+
+void AppController::removeNote(const QUuid& id)
+{
+    auto it = std::find_if(m_notes.begin(), m_notes.end(),
+                           [&id](const auto& note) { return note->data().id == id; });
+    if (it != m_notes.end()) {
+        std::unique_ptr<NoteController> removed = std::move(*it);
+        m_notes.erase(it);
+        detach(std::move(removed));
+    }
+    std::erase_if(m_pending, [&id](const NoteData& data) { return data.id == id; });
+}
+
+void AppController::replaceAll(std::vector<NoteData> records)
+{
+    replaceNotes(std::move(records));
+}
+
 void AppController::saveNow()
 {
-    startSave();
-    // Whoever asks for this relies on the file holding the notes on return: a
-    // save refused because the file changed is merged and written again.
-    while (m_writer->busy())
-        m_writer->flush();
-}
-
-void AppController::startSave()
-{
-    std::optional<FileStamp> expected;
-    // While a write of ours is in flight the file is ours: reading it now could
-    // take our own version for another computer's. The writer checks that the
-    // file is still the one it left, and what changed meanwhile is merged once
-    // the write is back.
-    if (!m_writer->busy()) {
-        // A version written elsewhere since our last look is merged first, never
-        // overwritten.
-        if (pullExternalChanges() == Pull::Unreadable) {
-            // Kept as at launch: the store backs it up and refuses to replace it
-            // until a whole copy exists. An empty file (a sync client's
-            // placeholder) holds nothing to keep.
-            const std::optional<QByteArray> bytes = readRegular(m_store.fileURL());
-            if (bytes && !bytes->isEmpty())
-                (void)m_store.read();
-        }
-        expected = stampOf(m_store.fileURL());
-    }
-    m_unreadableTimer.stop();
     m_saveTimer.stop();
-    SaveJob job;
-    job.notes = records();
-    job.expected = expected;
-    const QDate today = m_clock().toLocalTime().date();
-    if (m_lastBackupDay != today) {
-        m_lastBackupDay = today;
-        job.backupFolder = m_backupFolder;
-        job.backupDay = today;
-    }
-    m_writer->submit(std::move(job));
+    m_session->saveNow();
 }
 
-void AppController::onSaveOutcome(const SaveOutcome& outcome)
+void AppController::syncWithFile()
 {
-    if (outcome.backupOwed)
-        m_lastBackupDay = QDate();
-    switch (outcome.state) {
-    case SaveOutcome::State::Conflict:
-        // Another computer's version came in during our write: merged, then ours
-        // is written again.
-        startSave();
-        return;
-    case SaveOutcome::State::Written:
-        rememberWritten(outcome.hash, outcome.stamp, outcome.notes);
-        onSaveFinished(outcome.result);
-        break;
-    case SaveOutcome::State::Failed:
-        onSaveFinished(outcome.result);
-        break;
-    }
-    if (m_syncAfterWrite && !m_writer->busy()) {
-        m_syncAfterWrite = false;
-        syncWithFile();
-    }
+    m_session->syncWithFile();
 }
 
 void AppController::onSaveFinished(const SaveResult& result)
@@ -553,172 +556,24 @@ void AppController::tellUser(const QString& text)
     box->raise();
 }
 
-void AppController::rememberWritten(const QByteArray& hash, const FileStamp& stamp,
-                                    std::vector<NoteData> records)
-{
-    // What we wrote is the common version of the next merge, and its bytes are
-    // how we know our own write when the watcher reports it.
-    m_base = std::move(records);
-    m_baseAsSaved = true;
-    m_knownHash = hash;
-    m_knownStamp = stamp;
-}
-
-AppController::Pull AppController::pullExternalChanges()
-{
-    const QString path = m_store.fileURL();
-    const FileStamp before = stampOf(path);
-    // A file gone or not regular is not another computer's version; the
-    // next save writes ours.
-    if (before == m_knownStamp || before.size < 0 || !QFileInfo(path).isFile())
-        return Pull::Unchanged;
-    const std::optional<QByteArray> bytes = readRegular(path);
-    // A file still being written is read again on its next change.
-    if (!bytes || stampOf(path) != before) {
-        setUnreadable();
-        return Pull::Unreadable;
-    }
-    const QByteArray hash = hashOf(*bytes);
-    if (hash == m_knownHash) {
-        m_knownStamp = before;
-        return Pull::Unchanged;
-    }
-    const std::optional<StoreFile> decoded = storejson::decode(*bytes);
-    if (!decoded) {
-        setUnreadable();
-        return Pull::Unreadable;
-    }
-    m_unreadableTimer.stop();
-    m_knownStamp = before;
-    m_knownHash = hash;
-    std::vector<NoteData> theirs = asSaved(decoded->notes);
-    if (!m_baseAsSaved) {
-        m_base = asSaved(std::move(m_base));
-        m_baseAsSaved = true;
-    }
-    if (theirs == m_base)
-        return Pull::Unchanged;
-    ++m_externalMerges;
-    applyMerge(storemerge::merge(m_base, asSaved(records()), theirs));
-    m_base = std::move(theirs);
-    return Pull::Merged;
-}
-
-void AppController::setUnreadable()
-{
-    // Not merged now; retried on the next change, set aside if it stays.
-    if (!m_unreadableTimer.isActive())
-        m_unreadableTimer.start();
-}
-
-void AppController::applyMerge(const storemerge::Result& changes)
-{
-    for (const QUuid& id : changes.removed) {
-        auto it = std::find_if(m_notes.begin(), m_notes.end(),
-                               [&id](const auto& note) { return note->data().id == id; });
-        if (it == m_notes.end())
-            continue;
-        std::unique_ptr<NoteController> removed = std::move(*it);
-        m_notes.erase(it);
-        detach(std::move(removed));
-    }
-    for (const QUuid& id : changes.removed)
-        std::erase_if(m_pending, [&id](const NoteData& data) { return data.id == id; });
-    for (const NoteData& data : changes.updated) {
-        for (const auto& note : m_notes) {
-            if (note->data().id == data.id)
-                note->replaceData(data);
-        }
-        for (NoteData& pending : m_pending) {
-            if (pending.id == data.id)
-                pending = data;
-        }
-    }
-    for (const NoteData& data : changes.added)
-        appendNote(data);
-}
-
-void AppController::syncWithFile()
-{
-    if (m_writer->busy()) {
-        m_syncAfterWrite = true;
-        return;
-    }
-    const Pull pulled = pullExternalChanges();
-    mergeConflictCopies();
-    // Written back only when ours differs from what the file holds now, so two
-    // computers do not answer each other's writes for ever.
-    if (pulled == Pull::Merged && asSaved(records()) != m_base)
-        saveNow();
-}
-
-void AppController::mergeConflictCopies()
-{
-    QStringList merged;
-    for (const QString& path : conflictcopies::find(m_store.folder())) {
-        const std::optional<QByteArray> bytes = readRegular(path);
-        if (!bytes)
-            continue;
-        const QByteArray hash = hashOf(*bytes);
-        std::optional<StoreFile> copy =
-            m_mergedCopies.contains(hash) ? std::nullopt : storejson::decode(*bytes);
-        // An unreadable copy is left where it is; one merged already but not
-        // moved is not merged twice.
-        if (!copy)
-            continue;
-        applyMerge(storemerge::mergeCopy(asSaved(records()), asSaved(copy->notes)));
-        m_mergedCopies << hash;
-        merged << path;
-    }
-    if (merged.isEmpty())
-        return;
-    // Saved before the copies move: the notes are in notes.json first.
-    saveNow();
-    for (const QString& path : merged)
-        (void)conflictcopies::moveToMerged(path);
-}
-
 std::variant<int, QString> AppController::restoreFrom(const QString& backupPath)
 {
-    const std::optional<QByteArray> bytes = readRegular(backupPath);
-    std::optional<StoreFile> backup = bytes ? storejson::decode(*bytes) : std::nullopt;
-    if (!backup)
-        return tr("The backup %1 cannot be read.").arg(backupPath);
-    const std::vector<NoteData> restored = backups::toRestore(asSaved(records()), backup->notes);
     m_visible = true;
-    for (const NoteData& data : restored)
-        appendNote(data);
+    std::variant<int, QString> outcome = m_session->restoreFrom(backupPath);
     showAll();
-    if (!restored.empty())
-        saveNow();
-    return int(restored.size());
+    return outcome;
 }
 
 void AppController::showRestoreWindow()
 {
-    RestoreWindow::present(m_backupFolder,
+    RestoreWindow::present(backupFolder(),
                            [this](const QString& path) { return restoreFrom(path); });
 }
 
 void AppController::reload()
 {
     saveNow();
-    if (m_saveMonitor.failing())
-        return; // the edits in the windows exist nowhere else
-    const FileStamp stamp = stampOf(m_store.fileURL());
-    LoadResult loaded = m_store.read();
-    if (loaded.state != LoadResult::State::Read) {
-        // A missing or half-written file is not "no notes": keep ours.
-        if (!loaded.message.isEmpty())
-            tellUser(loaded.message);
-        return;
-    }
-    // The file as read is the common version of the next merge.
-    m_knownStamp = stamp;
-    m_knownHash.clear();
-    m_base = loaded.notes;
-    m_baseAsSaved = false;
-    replaceNotes(std::move(loaded.notes));
+    (void)m_session->reload(m_saveMonitor.failing());
 }
 
 void AppController::replaceNotes(std::vector<NoteData> notes)
@@ -1008,12 +863,12 @@ menumodel::State AppController::menuState() const
     state.showInDock = showInDock();
     state.showInMenuBar = showInMenuBar();
     state.autoUpdateCheck = autoUpdateCheck();
-    state.usingCloud = m_store.usingICloud();
-    state.cloudName = m_store.cloudDisplayName();
+    state.usingCloud = store().usingICloud();
+    state.cloudName = store().cloudDisplayName();
     state.checkSpelling = m_speller->isEnabled();
     state.spellingLanguages = m_speller->languages();
     state.spellingLanguage = m_speller->language();
-    state.backupFolder = m_backupFolder;
+    state.backupFolder = backupFolder();
     return state;
 }
 
@@ -1106,7 +961,7 @@ void AppController::showAbout()
 {
     AboutDialog::present(Brand::appVersion(),
                          Credits{Brand::company(), Brand::hostName(), Brand::website(),
-                                 Brand::privacy(m_store.cloudDisplayName())});
+                                 Brand::privacy(store().cloudDisplayName())});
 }
 
 void AppController::toggleOnTop()
@@ -1215,7 +1070,7 @@ std::optional<QString> AppController::exportAllTo(const QString& path) const
 void AppController::revealFile()
 {
     saveNow();
-    reveal::showInFileManager(m_store.fileURL());
+    reveal::showInFileManager(store().fileURL());
 }
 
 void AppController::checkForUpdatesManual()

@@ -8,13 +8,14 @@
 #include "commandline.h"
 #include "findwindow.h"
 #include "menumodel.h"
+#include "noteboard.h"
 #include "notecontroller.h"
 #include "notehost.h"
 #include "preferences.h"
 #include "savemonitor.h"
 #include "savewriter.h"
 #include "store.h"
-#include "storemerge.h"
+#include "storesession.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -40,7 +41,7 @@ class SettingsUpdatePreferences;
 class Tray;
 class UpdateFlow;
 
-class AppController final : public NoteHost
+class AppController final : public NoteHost, private NoteBoard
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AppController)
@@ -125,10 +126,11 @@ public:
     // file has settled and before each save.
     void syncWithFile();
     // How many times a version of the file that we did not write was merged.
-    [[nodiscard]] int externalMerges() const { return m_externalMerges; }
+    [[nodiscard]] int externalMerges() const { return m_session->externalMerges(); }
     // Where daily backups go; tests give their own.
-    void setBackupFolder(const QString& folder) { m_backupFolder = folder; }
-    [[nodiscard]] QString backupFolder() const { return m_backupFolder; }
+    void setBackupFolder(const QString& folder) { m_session->setBackupFolder(folder); }
+    [[nodiscard]] QString backupFolder() const { return m_session->backupFolder(); }
+    [[nodiscard]] StoreSession& session() { return *m_session; }
     // Opens the window that lists the backups.
     void showRestoreWindow();
     // Adds the notes of a backup that are missing or differ (see
@@ -213,11 +215,14 @@ public:
     // at launch; set by whoever owns the tray icon.
     void setTrayVisibilityHandler(std::function<void(bool)> handler);
 
-    [[nodiscard]] const Store& store() const { return m_store; }
+    [[nodiscard]] const Store& store() const { return m_session->store(); }
     [[nodiscard]] Preferences& preferences() { return m_prefs; }
     [[nodiscard]] bool isVisible() const { return m_visible; }
     // A save is due, or being written.
-    [[nodiscard]] bool isSavePending() const { return m_saveTimer.isActive() || m_writer->busy(); }
+    [[nodiscard]] bool isSavePending() const
+    {
+        return m_saveTimer.isActive() || m_session->isWriting();
+    }
     [[nodiscard]] bool isRetryPending() const { return m_retryTimer.isActive(); }
     [[nodiscard]] const SaveMonitor& saveMonitor() const { return m_saveMonitor; }
     // Tests answer the quit question themselves.
@@ -235,13 +240,6 @@ Q_SIGNALS:
     void userTold(const QString& text);
 
 private:
-    enum class Pull
-    {
-        Unchanged,
-        Merged,
-        Unreadable,
-    };
-
     void loadNotes();
     void replaceNotes(std::vector<NoteData> notes);
     // Queues notes behind those waiting; the first batch is built at once.
@@ -259,26 +257,22 @@ private:
     // The export dialog, then the export; false when cancelled or failed.
     [[nodiscard]] bool chooseAndExportAll();
     void saveNowTimer();
-    // Hands the notes to the writer; returns at once.
-    void startSave();
-    void onSaveOutcome(const SaveOutcome& outcome);
-    // After a write that succeeded: what the file holds now.
-    void rememberWritten(const QByteArray& hash, const FileStamp& stamp,
-                         std::vector<NoteData> records);
-    [[nodiscard]] std::vector<NoteData> records() const;
-    // Reads the file when it is not what we last read or wrote, and merges it.
-    Pull pullExternalChanges();
-    void applyMerge(const storemerge::Result& changes);
-    void mergeConflictCopies();
-    void setUnreadable();
-    [[nodiscard]] static FileStamp stampOf(const QString& path) { return FileStamp::of(path); }
+    [[nodiscard]] NoteController* noteWithId(const QUuid& id) const;
+
+    // NoteBoard
+    [[nodiscard]] std::vector<NoteData> liveRecords() const override;
+    [[nodiscard]] std::optional<NoteData> liveRecord(const QUuid& id) const override;
+    void replaceRecord(const NoteData& record) override;
+    void moveNote(const QUuid& from, const NoteData& record) override;
+    void addQuietly(const NoteData& record) override;
+    void removeNote(const QUuid& id) override;
+    void replaceAll(std::vector<NoteData> records) override;
     void detach(std::unique_ptr<NoteController> note);
     void keepNotesOnScreen();
     void watchScreens();
     void buildMenusAndTray();
     void scheduleUpdateCheck();
 
-    Store m_store;
     std::vector<std::unique_ptr<NoteController>> m_notes;
     // Records read but not yet built, in list order after m_notes. Saves,
     // searches and commands count them as notes.
@@ -309,25 +303,7 @@ private:
     bool m_trayWanted = false;
     QPointer<FindWindow> m_findWindow;
 
-    // The notes as the file held them when we last read or wrote it: the
-    // common version of a three-way merge.
-    std::vector<NoteData> m_base;
-    bool m_baseAsSaved = true;
-    QByteArray m_knownHash;
-    // What the file was when we last read or wrote it; a stat that differs
-    // makes us read it again, its bytes decide.
-    FileStamp m_knownStamp;
-    // A child of this object: encodes and writes off the UI thread.
-    SaveWriter* m_writer = nullptr;
-    // The file changed while a write of ours was in flight: looked at once it
-    // has come back.
-    bool m_syncAfterWrite = false;
+    // A child of this object: keeps the file and the notes in step.
+    StoreSession* m_session = nullptr;
     StoreWatcher* m_watcher = nullptr;
-    int m_externalMerges = 0;
-    // An unreadable external version is retried on the next change; one that
-    // stays is set aside and overwritten when this runs out.
-    QTimer m_unreadableTimer;
-    QList<QByteArray> m_mergedCopies;
-    QString m_backupFolder;
-    QDate m_lastBackupDay;
 };

@@ -49,6 +49,8 @@ inline constexpr BoolKey launchedBefore{"launchedBefore", false};
 // Absent or not a date: the distant past.
 inline constexpr DateKey lastUpdateCheck{"lastUpdateCheck"};
 inline constexpr StringKey skippedVersion{"skippedVersion"};
+// This computer's id in the notes' histories: random, never the host name.
+inline constexpr StringKey computerId{"computerId"};
 inline constexpr BoolKey checkSpelling{"checkSpelling", true};
 // A dictionary's language tag ("en_US"); absent: the system's language.
 inline constexpr StringKey spellingLanguage{"spellingLanguage"};

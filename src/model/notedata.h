@@ -5,8 +5,34 @@
 #include <QString>
 #include <QUuid>
 
+#include <map>
 #include <optional>
 #include <vector>
+
+// Each computer that changed a note, with how many changes it made to it.
+using VersionVector = std::map<QString, qint64>;
+
+// One change: the computer that made it and its count there at that moment.
+struct Dot
+{
+    QString computer;
+    qint64 count = 0;
+
+    friend bool operator==(const Dot&, const Dot&) = default;
+};
+
+// Where a note's fields came from: the changes each computer made, and for
+// each group of fields the change that last set it. Two versions of a note
+// are compared by these alone, without a common ancestor.
+struct NoteHistory
+{
+    VersionVector versions;
+    // Keyed by field group ("text", "rtfd", "frame", "colorIndex", "font",
+    // "translucent"); a group never changed since the note was made has none.
+    std::map<QString, Dot> changes;
+
+    friend bool operator==(const NoteHistory&, const NoteHistory&) = default;
+};
 
 struct NoteData
 {
@@ -25,14 +51,37 @@ struct NoteData
     std::optional<bool> translucent;
     std::optional<bool> collapsed;
     std::optional<double> expandedHeight;
+    // Kept in the file as an extra member; absent in files of programs that
+    // do not keep it, whose notes merge by comparison with the last version seen.
+    std::optional<NoteHistory> history;
 
     friend bool operator==(const NoteData&, const NoteData&) = default;
 };
 
+// A deleted note: what its deleter had seen of it, so that a copy changed
+// elsewhere since is told apart from one that is merely old.
+struct Tombstone
+{
+    QUuid id;
+    VersionVector versions;
+    // Milliseconds since 1970 (UTC): old ones are dropped after a while.
+    qint64 deletedAtMs = 0;
+
+    friend bool operator==(const Tombstone&, const Tombstone&) = default;
+};
+
 struct StoreFile
 {
+    StoreFile(qint64 version = 1, std::vector<NoteData> notes = {},
+              std::vector<Tombstone> tombstones = {})
+        : version(version)
+        , notes(std::move(notes))
+        , tombstones(std::move(tombstones))
+    {}
+
     qint64 version = 1;
     std::vector<NoteData> notes;
+    std::vector<Tombstone> tombstones;
 
     friend bool operator==(const StoreFile&, const StoreFile&) = default;
 };

@@ -47,30 +47,25 @@ bool sameRecord(const NoteData& a, const NoteData& b)
            sameNumber(a.fontSize, b.fontSize) && a.translucent == b.translucent &&
            a.collapsed == b.collapsed &&
            a.expandedHeight.has_value() == b.expandedHeight.has_value() &&
-           (!a.expandedHeight || sameNumber(*a.expandedHeight, *b.expandedHeight));
+           (!a.expandedHeight || sameNumber(*a.expandedHeight, *b.expandedHeight)) &&
+           a.history == b.history;
 }
 
 } // namespace
 
-FileStamp FileStamp::of(const QString& path)
-{
-    struct stat st
-    {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return {};
-    return {qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-            quint64(st.st_ino)};
-}
-
-SaveWriter::SaveWriter(const Store& store, QObject* parent)
+SaveWriter::SaveWriter(const Store& store, QObject* parent, Threading threading)
     : QObject(parent)
     , m_store(store)
+    , m_threading(threading)
 {
-    m_thread = std::thread([this] { run(); });
+    if (m_threading == Threading::Own)
+        m_thread = std::thread([this] { run(); });
 }
 
 SaveWriter::~SaveWriter()
 {
+    if (m_threading == Threading::Inline)
+        return;
     {
         const std::scoped_lock lock(m_mutex);
         m_stopping = true;
@@ -113,8 +108,20 @@ bool SaveWriter::busy() const
     return m_waiting || m_running || m_undelivered > 0;
 }
 
+void SaveWriter::runPending()
+{
+    Queued queued;
+    if (m_threading == Threading::Inline && take(queued, false))
+        finish(write(std::move(queued)));
+    deliver();
+}
+
 void SaveWriter::flush()
 {
+    if (m_threading == Threading::Inline) {
+        runPending();
+        return;
+    }
     {
         std::unique_lock lock(m_mutex);
         m_idle.wait(lock, [this] { return !m_waiting && !m_running; });
@@ -151,24 +158,34 @@ void SaveWriter::run()
 #endif
     for (;;) {
         Queued queued;
-        {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_waiting || m_stopping; });
-            if (!m_waiting)
-                return; // stopping, and nothing left to write
-            queued = std::move(*m_waiting);
-            m_waiting.reset();
-            m_running = true;
-        }
-        SaveOutcome outcome = write(std::move(queued));
-        {
-            const std::scoped_lock lock(m_mutex);
-            m_running = false;
-            m_done.push_back(std::move(outcome));
-        }
-        m_idle.notify_all();
+        if (!take(queued, true))
+            return; // stopping, and nothing left to write
+        finish(write(std::move(queued)));
         QMetaObject::invokeMethod(this, &SaveWriter::deliver, Qt::QueuedConnection);
     }
+}
+
+bool SaveWriter::take(Queued& queued, bool wait)
+{
+    std::unique_lock lock(m_mutex);
+    if (wait)
+        m_wake.wait(lock, [this] { return m_waiting || m_stopping; });
+    if (!m_waiting)
+        return false;
+    queued = std::move(*m_waiting);
+    m_waiting.reset();
+    m_running = true;
+    return true;
+}
+
+void SaveWriter::finish(SaveOutcome outcome)
+{
+    {
+        const std::scoped_lock lock(m_mutex);
+        m_running = false;
+        m_done.push_back(std::move(outcome));
+    }
+    m_idle.notify_all();
 }
 
 SaveOutcome SaveWriter::write(Queued queued)
@@ -179,7 +196,7 @@ SaveOutcome SaveWriter::write(Queued queued)
     const QString path = m_store.fileURL();
 
     const std::optional<FileStamp> expected = job.expected ? job.expected : m_lastWritten;
-    if (expected && FileStamp::of(path) != *expected) {
+    const auto refuse = [&] {
         // Another program wrote meanwhile: its version is merged before ours is
         // written. The save waiting behind this one was made without seeing it.
         outcome.state = SaveOutcome::State::Conflict;
@@ -193,10 +210,13 @@ SaveOutcome SaveWriter::write(Queued queued)
             --m_undelivered;
         }
         return outcome;
-    }
+    };
+    // Checked here to spare the work, and again right before the rename.
+    if (expected && FileStamp::of(path) != *expected)
+        return refuse();
     m_lastWritten = expected;
 
-    const std::optional<QByteArray> bytes = encode(job.notes);
+    const std::optional<QByteArray> bytes = encode(job.notes, job.tombstones);
     if (!bytes) {
         outcome.result = m_store.save(job.notes); // says why it cannot be encoded
         outcome.backupOwed = !job.backupFolder.isEmpty();
@@ -212,18 +232,25 @@ SaveOutcome SaveWriter::write(Queued queued)
                 qWarning("Quillmote: no backup of the notes today: %s", qPrintable(*error));
         }
     }
-    outcome.result = m_store.writeBytes(*bytes);
+    outcome.result = m_store.writeBytes(*bytes, expected);
+    if (outcome.result.changedMeanwhile) {
+        // The backup of the version seen was made; the day's one is done.
+        job.backupFolder.clear();
+        return refuse();
+    }
     if (!outcome.result.ok)
         return outcome;
     outcome.state = SaveOutcome::State::Written;
     outcome.hash = hashOf(*bytes);
-    outcome.stamp = FileStamp::of(path);
+    outcome.stamp = outcome.result.stamp;
     outcome.notes = std::move(job.notes);
+    outcome.tombstones = std::move(job.tombstones);
     m_lastWritten = outcome.stamp;
     return outcome;
 }
 
-std::optional<QByteArray> SaveWriter::encode(const std::vector<NoteData>& notes)
+std::optional<QByteArray> SaveWriter::encode(const std::vector<NoteData>& notes,
+                                             const std::vector<Tombstone>& tombstones)
 {
     std::vector<QByteArray> parts;
     parts.reserve(notes.size());
@@ -242,5 +269,5 @@ std::optional<QByteArray> SaveWriter::encode(const std::vector<NoteData>& notes)
         next.insert(note.id, Encoded{note, parts.back()});
     }
     m_encoded = std::move(next);
-    return storejson::assemble(1, parts);
+    return storejson::assemble(1, parts, tombstones);
 }

@@ -17,27 +17,18 @@
 #include <thread>
 #include <vector>
 
-// What a stat of a file says; a file that is missing has size -1.
-struct FileStamp
-{
-    qint64 size = -1;
-    qint64 mtimeNs = 0;
-    quint64 inode = 0;
-
-    [[nodiscard]] static FileStamp of(const QString& path);
-    friend bool operator==(const FileStamp&, const FileStamp&) = default;
-};
-
 struct SaveJob
 {
     std::vector<NoteData> notes;
-    // The file as the owner last saw it. When the file is no longer that, someone
-    // else wrote it: nothing is written and the outcome says so. Absent: the file
-    // as this writer's previous save left it.
+    // The file as the owner last merged it. When the file is no longer that
+    // right before ours is renamed into place, someone else wrote it: nothing
+    // is written and the outcome says so. Absent: the file as this writer's
+    // previous save left it.
     std::optional<FileStamp> expected;
     // The first save of a day copies the file it replaces into this folder first.
     QString backupFolder;
     QDate backupDay;
+    std::vector<Tombstone> tombstones;
 };
 
 struct SaveOutcome
@@ -51,11 +42,12 @@ struct SaveOutcome
     quint64 serial = 0; // submit()'s number for the save that ran
     State state = State::Failed;
     SaveResult result;
-    // For Written: the hash of the bytes written, the file's stamp right after, and
-    // the list that was written.
+    // For Written: the hash of the bytes written, the stamp of the file written
+    // (from the file itself, before it was renamed into place), and what was written.
     QByteArray hash;
     FileStamp stamp;
     std::vector<NoteData> notes;
+    std::vector<Tombstone> tombstones;
     // The job's backup was not made (nothing was written): the next save owes it.
     bool backupOwed = false;
 };
@@ -65,7 +57,13 @@ class SaveWriter final : public QObject
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SaveWriter)
 public:
-    explicit SaveWriter(const Store& store, QObject* parent = nullptr);
+    enum class Threading
+    {
+        Own,    // a thread of its own writes
+        Inline, // nothing is written until runPending() or flush(), on the caller's thread
+    };
+    explicit SaveWriter(const Store& store, QObject* parent = nullptr,
+                        Threading threading = Threading::Own);
     // Finishes the saves asked for; their outcomes are not delivered.
     ~SaveWriter() override;
 
@@ -74,6 +72,8 @@ public:
     quint64 submit(SaveJob job);
     // Waits for every save asked for, then delivers the outcomes not yet delivered.
     void flush();
+    // Inline: runs the waiting save, if any, and delivers its outcome.
+    void runPending();
     // A save is waiting, running, or its outcome has not been delivered yet.
     [[nodiscard]] bool busy() const;
 
@@ -96,8 +96,12 @@ private:
     };
 
     void run();
+    // Takes the waiting save; false when there is none (or, with `wait`, when stopping).
+    bool take(Queued& queued, bool wait);
+    void finish(SaveOutcome outcome);
     SaveOutcome write(Queued queued);
-    [[nodiscard]] std::optional<QByteArray> encode(const std::vector<NoteData>& notes);
+    [[nodiscard]] std::optional<QByteArray> encode(const std::vector<NoteData>& notes,
+                                                   const std::vector<Tombstone>& tombstones);
     void deliver();
 
     Store m_store;
@@ -114,6 +118,7 @@ private:
     std::deque<SaveOutcome> m_done;
     quint64 m_serial = 0;
     int m_undelivered = 0;
+    Threading m_threading = Threading::Own;
     std::thread m_thread;
 };
 

@@ -19,6 +19,10 @@ namespace {
 // another computer in a synced folder, or a folder of that name, may never go:
 // it gets one short wait, and after that none.
 constexpr int lockWaitMs = 250;
+// A writer holds the lock for a check and a rename: a lock older than this was
+// left by a program that hung or died there.
+constexpr int staleLockMs = 10000;
+constexpr int writeLockWaitMs = 2000;
 
 QString tr(const char* text)
 {
@@ -151,6 +155,7 @@ LoadResult Store::read() const
         m_shared->backupPending = false;
         result.state = LoadResult::State::Read;
         result.notes = std::move(decoded->notes);
+        result.tombstones = std::move(decoded->tombstones);
         return result;
     }
 
@@ -172,12 +177,9 @@ std::vector<NoteData> Store::load() const
     return read().notes;
 }
 
-SaveResult Store::writeBytes(const QByteArray& json) const
+SaveResult Store::writeBytes(const QByteArray& json, const std::optional<FileStamp>& expected) const
 {
     const std::scoped_lock guard(m_shared->mutex);
-    // Written even when the lock can't be had: the rename keeps the file whole
-    // either way, and notes in memory must reach the disk.
-    const StoreLock lock(lockFilePath(), m_shared->lockIgnored);
     const QString name = QFileInfo(m_fileURL).fileName();
 
     if (m_shared->backupPending) {
@@ -198,9 +200,29 @@ SaveResult Store::writeBytes(const QByteArray& json) const
     // still there (an unmounted cloud folder is not recreated locally).
     if (QFileInfo(QFileInfo(folder()).path()).isDir())
         safefile::makePrivateFolder(folder());
-    if (const auto error = safefile::replace(m_fileURL, json))
-        return {false, *error};
-    return {true, QString()};
+    // The lock is held for the check and the rename only, never while the
+    // bytes are written and synced. Written even when it can't be had soon (a
+    // program that hangs holding it): the rename keeps the file whole, and notes
+    // in memory must reach the disk.
+    std::optional<QLockFile> lock;
+    SaveResult result;
+    safefile::WriteOptions options;
+    options.written = &result.stamp;
+    options.beforeRename = [&] {
+        lock.emplace(lockFilePath());
+        lock->setStaleLockTime(staleLockMs);
+        (void)lock->tryLock(writeLockWaitMs);
+        return !expected || FileStamp::of(m_fileURL) == *expected;
+    };
+    const std::optional<QString> error = safefile::replace(m_fileURL, json, options);
+    lock.reset();
+    if (error) {
+        result.changedMeanwhile = *error == safefile::refusedError();
+        result.error = *error;
+        return result;
+    }
+    result.ok = true;
+    return result;
 }
 
 SaveResult Store::save(const std::vector<NoteData>& notes) const

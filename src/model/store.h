@@ -4,6 +4,7 @@
 #pragma once
 
 #include "notedata.h"
+#include "safefile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,11 +13,22 @@
 #include <optional>
 #include <vector>
 
+using FileStamp = safefile::FileStamp;
+
 // The outcome of one write of the store file; error is for people.
 struct SaveResult
 {
+    SaveResult(bool ok = false, QString error = {})
+        : ok(ok)
+        , error(std::move(error))
+    {}
+
     bool ok = false;
     QString error;
+    // Not written: the file was no longer the version expected.
+    bool changedMeanwhile = false;
+    // For a write that succeeded: the stamp of the file written.
+    FileStamp stamp;
 };
 
 struct LoadResult
@@ -29,6 +41,7 @@ struct LoadResult
     };
     State state = State::Missing;
     std::vector<NoteData> notes;
+    std::vector<Tombstone> tombstones;
     // For Unreadable: what was wrong and where its content is kept, for people.
     QString message;
 };
@@ -66,7 +79,11 @@ public:
     [[nodiscard]] std::vector<NoteData> load() const;
     // The one writing path: replaces the file atomically (synced, renamed),
     // keeping its mode, 0600 for a new one. A failure leaves the old file whole.
-    [[nodiscard]] SaveResult writeBytes(const QByteArray& json) const;
+    // With `expected`, the file is replaced only while it is still that
+    // version: checked right before the rename, under the lock file that other
+    // programs of ours take for the same step.
+    [[nodiscard]] SaveResult writeBytes(const QByteArray& json,
+                                        const std::optional<FileStamp>& expected = {}) const;
     // Encodes and writes.
     [[nodiscard]] SaveResult save(const std::vector<NoteData>& notes) const;
 

@@ -191,6 +191,8 @@ public:
                 haveVersion = true;
                 return true;
             }
+            if (key == u"deleted")
+                return tombstones(file.tombstones);
             if (key == u"notes") {
                 file.notes.clear();
                 haveNotes = true;
@@ -310,9 +312,131 @@ private:
                 note.expandedHeight = toDouble(n);
                 return note.expandedHeight.has_value();
             }
+            if (key == u"history")
+                return history(note.history);
             return skipValue();
         });
         return ok && seen == All;
+    }
+
+    // The members this program adds beside the stored form are read leniently:
+    // a history or a tombstone of another shape is dropped, never the file.
+    // A JSON fault is still a fault of the whole file.
+
+    // {"computer": count, ...}; false only for bad JSON, `valid` for the shape.
+    bool counts(VersionVector& out, bool& valid)
+    {
+        skipSpace();
+        if (m_p == m_end || *m_p != '{') {
+            valid = false;
+            return skipValue();
+        }
+        return object([&](const QString& key) {
+            skipSpace();
+            if (m_p == m_end || (*m_p != '-' && (*m_p < '0' || *m_p > '9'))) {
+                valid = false;
+                return skipValue();
+            }
+            Number n;
+            if (!number(n))
+                return false;
+            const auto count = toInteger(n);
+            if (!count || *count < 1 || key.isEmpty())
+                valid = false;
+            else
+                out[key] = *count;
+            return true;
+        });
+    }
+
+    bool history(std::optional<NoteHistory>& out)
+    {
+        out.reset();
+        skipSpace();
+        if (m_p == m_end || *m_p != '{')
+            return skipValue();
+        NoteHistory read;
+        bool valid = true;
+        const bool ok = object([&](const QString& key) {
+            if (key == u"versions")
+                return counts(read.versions, valid);
+            if (key == u"changes") {
+                skipSpace();
+                if (m_p == m_end || *m_p != '{') {
+                    valid = false;
+                    return skipValue();
+                }
+                return object([&](const QString& group) {
+                    VersionVector one;
+                    if (!counts(one, valid))
+                        return false;
+                    if (one.size() != 1)
+                        valid = false;
+                    else
+                        read.changes[group] = Dot{one.begin()->first, one.begin()->second};
+                    return true;
+                });
+            }
+            return skipValue();
+        });
+        if (ok && valid && !read.versions.empty())
+            out = std::move(read);
+        return ok;
+    }
+
+    bool tombstones(std::vector<Tombstone>& out)
+    {
+        out.clear();
+        skipSpace();
+        if (m_p == m_end || *m_p != '[')
+            return skipValue();
+        return array([&] {
+            skipSpace();
+            if (m_p == m_end || *m_p != '{')
+                return skipValue();
+            Tombstone stone;
+            bool valid = true;
+            bool haveId = false;
+            const bool ok = object([&](const QString& key) {
+                if (key == u"id") {
+                    skipSpace();
+                    if (m_p == m_end || *m_p != '"') {
+                        valid = false;
+                        return skipValue();
+                    }
+                    QString text;
+                    if (!string(text))
+                        return false;
+                    const auto id = parseUuid(text);
+                    haveId = id.has_value();
+                    if (id)
+                        stone.id = *id;
+                    return true;
+                }
+                if (key == u"versions")
+                    return counts(stone.versions, valid);
+                if (key == u"at") {
+                    skipSpace();
+                    if (m_p == m_end || (*m_p != '-' && (*m_p < '0' || *m_p > '9'))) {
+                        valid = false;
+                        return skipValue();
+                    }
+                    Number n;
+                    if (!number(n))
+                        return false;
+                    const auto at = toInteger(n);
+                    if (at)
+                        stone.deletedAtMs = *at;
+                    else
+                        valid = false;
+                    return true;
+                }
+                return skipValue();
+            });
+            if (ok && valid && haveId)
+                out.push_back(std::move(stone));
+            return ok;
+        });
     }
 
     void skipSpace()
@@ -757,8 +881,50 @@ private:
     QByteArray m_out;
 };
 
+// {"a": 1, "b": 2} on one line, keys in ascending order.
+void writeCounts(Writer& out, const VersionVector& counts)
+{
+    out.raw("{");
+    bool first = true;
+    for (const auto& [computer, count] : counts) {
+        if (!first)
+            out.raw(", ");
+        first = false;
+        out.string(computer);
+        out.raw(": ");
+        out.integer(count);
+    }
+    out.raw("}");
+}
+
+void writeHistory(Writer& out, int level, const NoteHistory& history)
+{
+    out.raw("{\n");
+    out.key(level + 1, "changes", true);
+    out.raw("{");
+    bool first = true;
+    for (const auto& [group, dot] : history.changes) {
+        out.raw(first ? "\n" : ",\n");
+        first = false;
+        out.indent(level + 2);
+        out.string(group);
+        out.raw(": ");
+        writeCounts(out, VersionVector{{dot.computer, dot.count}});
+    }
+    if (!first) {
+        out.raw("\n");
+        out.indent(level + 1);
+    }
+    out.raw("}");
+    out.key(level + 1, "versions", false);
+    writeCounts(out, history.versions);
+    out.raw("\n");
+    out.indent(level);
+    out.raw("}");
+}
+
 // Members in ascending key order: collapsed, colorIndex, expandedHeight,
-// fontName, fontSize, h, id, rtfd, text, translucent, w, x, y.
+// fontName, fontSize, h, history, id, rtfd, text, translucent, w, x, y.
 bool writeNote(Writer& out, const NoteData& note)
 {
     constexpr int level = 3;
@@ -786,6 +952,10 @@ bool writeNote(Writer& out, const NoteData& note)
     key("h");
     if (!out.number(note.h))
         return false;
+    if (note.history) {
+        key("history");
+        writeHistory(out, level, *note.history);
+    }
     key("id");
     out.ascii(note.id.toByteArray(QUuid::WithoutBraces).toUpper());
     if (note.rtfd) {
@@ -821,6 +991,35 @@ bool writeNoteObject(Writer& out, const NoteData& note)
     return true;
 }
 
+// The top level's "deleted" member, before "notes"; nothing when there are none.
+void writeDeleted(Writer& out, const std::vector<Tombstone>& tombstones)
+{
+    if (tombstones.empty())
+        return;
+    out.key(1, "deleted", true);
+    out.raw("[\n");
+    bool first = true;
+    for (const Tombstone& stone : tombstones) {
+        if (!first)
+            out.raw(",\n");
+        first = false;
+        out.indent(2);
+        out.raw("{\n");
+        out.key(3, "at", true);
+        out.integer(stone.deletedAtMs);
+        out.key(3, "id", false);
+        out.ascii(stone.id.toByteArray(QUuid::WithoutBraces).toUpper());
+        out.key(3, "versions", false);
+        writeCounts(out, stone.versions);
+        out.raw("\n");
+        out.indent(2);
+        out.raw("}");
+    }
+    out.raw("\n");
+    out.indent(1);
+    out.raw("]");
+}
+
 } // namespace
 
 std::optional<StoreFile> decode(QByteArrayView bytes)
@@ -836,9 +1035,11 @@ std::optional<QByteArray> encode(const StoreFile& file)
         if (note.rtfd)
             estimate += (note.rtfd->size() + 2) / 3 * 4;
     }
+    estimate += qsizetype(file.tombstones.size()) * 160;
     Writer out(estimate);
     out.raw("{\n");
-    out.key(1, "notes", true);
+    writeDeleted(out, file.tombstones);
+    out.key(1, "notes", file.tombstones.empty());
     if (file.notes.empty()) {
         out.raw("[]");
     } else {
@@ -872,14 +1073,16 @@ std::optional<QByteArray> encodeNote(const NoteData& note)
     return out.take();
 }
 
-QByteArray assemble(qint64 version, const std::vector<QByteArray>& notes)
+QByteArray assemble(qint64 version, const std::vector<QByteArray>& notes,
+                    const std::vector<Tombstone>& tombstones)
 {
-    qsizetype size = 64;
+    qsizetype size = 64 + qsizetype(tombstones.size()) * 160;
     for (const QByteArray& note : notes)
         size += note.size() + 2;
     Writer out(size);
     out.raw("{\n");
-    out.key(1, "notes", true);
+    writeDeleted(out, tombstones);
+    out.key(1, "notes", tombstones.empty());
     if (notes.empty()) {
         out.raw("[]");
     } else {

@@ -24,6 +24,7 @@ namespace storejson {
 // one note's object as encode() writes it, indentation included...
 [[nodiscard]] std::optional<QByteArray> encodeNote(const NoteData& note);
 // ...and the file around such objects, byte for byte what encode() writes.
-[[nodiscard]] QByteArray assemble(qint64 version, const std::vector<QByteArray>& notes);
+[[nodiscard]] QByteArray assemble(qint64 version, const std::vector<QByteArray>& notes,
+                                  const std::vector<Tombstone>& tombstones = {});
 
 } // namespace storejson

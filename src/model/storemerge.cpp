@@ -1,10 +1,17 @@
 #include "storemerge.h"
 
+#include "notehistory.h"
+
+#include <QCryptographicHash>
 #include <QHash>
+
+#include <algorithm>
 
 namespace storemerge {
 
 namespace {
+
+using namespace notehistory;
 
 using Index = QHash<QUuid, const NoteData*>;
 
@@ -31,17 +38,41 @@ void takeFrame(NoteData& to, const NoteData& from)
     to.expandedHeight = from.expandedHeight;
 }
 
-// The note as the merge keeps it, plus a duplicate when both sides changed
-// its content to different values.
+// A version of a note set beside it: the same id on every computer that makes
+// it from the same version.
+NoteData besideAs(const NoteData& note, const QUuid& id)
+{
+    NoteData copy = note;
+    copy.id = id;
+    copy.x += duplicateOffset;
+    copy.y -= duplicateOffset;
+    return copy;
+}
+
+QUuid idBeside(const NoteData& note)
+{
+    if (note.history)
+        return derivedId(note.id, canonical(note.history->versions));
+    // Without a history the content names the version.
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(note.text.toUtf8());
+    hash.addData(note.rtfd.value_or(QByteArray()));
+    return derivedId(note.id, hash.result());
+}
+
+// The outcome for one id both sides hold.
 struct NoteOutcome
 {
     NoteData note;
-    std::optional<NoteData> duplicate;
+    // Set beside `note` under its own id.
+    std::optional<NoteData> beside;
+    // Ours is the version set beside: our note moves to beside's id.
+    bool oursMoves = false;
 };
 
-NoteOutcome mergeNote(const NoteData* base, const NoteData& ours, const NoteData& theirs)
+NoteOutcome mergeLegacy(const NoteData* base, const NoteData& ours, const NoteData& theirs)
 {
-    NoteOutcome outcome{ours, std::nullopt};
+    NoteOutcome outcome{ours, std::nullopt, false};
     if (sameContent(ours, theirs)) {
         // Equal edits on both sides are one edit; a frame moved only over
         // there follows.
@@ -65,16 +96,171 @@ NoteOutcome mergeNote(const NoteData* base, const NoteData& ours, const NoteData
             oursEdited = false;
     }
     if (oursEdited && theirsEdited) {
-        outcome.duplicate = duplicateBeside(theirs);
+        outcome.beside = besideAs(theirs, idBeside(theirs));
         return outcome;
     }
     if (theirsEdited) {
+        const std::optional<NoteHistory> history = ours.history;
         outcome.note = theirs;
+        // Our history goes on: the next save counts this as our change.
+        outcome.note.history = history;
         // Our frame wins unless only they moved it.
         if (!base || !sameFrame(ours, *base) || sameFrame(theirs, *base))
             takeFrame(outcome.note, ours);
     }
     return outcome;
+}
+
+enum class Side
+{
+    Ours,
+    Theirs,
+};
+
+std::optional<Dot> changeOf(const NoteData& note, const QString& group)
+{
+    const auto it = note.history->changes.find(group);
+    if (it == note.history->changes.end())
+        return std::nullopt;
+    return it->second;
+}
+
+// Which side's value of a group the merge keeps: the one whose change the
+// other has seen is older; changes made apart go by the fixed order.
+Side pick(const NoteData& ours, const NoteData& theirs, const QString& group)
+{
+    const std::optional<Dot> mine = changeOf(ours, group);
+    const std::optional<Dot> other = changeOf(theirs, group);
+    const bool mineSeen = hasSeen(theirs.history->versions, mine);
+    const bool otherSeen = hasSeen(ours.history->versions, other);
+    if (mineSeen && !otherSeen)
+        return Side::Theirs;
+    if (otherSeen && !mineSeen)
+        return Side::Ours;
+    if (later(other, mine))
+        return Side::Theirs;
+    if (later(mine, other))
+        return Side::Ours;
+    // The same change written differently on two computers (rich text made
+    // anew from the same merge): both keep the same one.
+    return groupLess(ours, theirs, group) ? Side::Theirs : Side::Ours;
+}
+
+void takeChange(NoteData& to, const NoteData& from, const QString& group)
+{
+    takeGroup(to, from, group);
+    if (const std::optional<Dot> change = changeOf(from, group))
+        to.history->changes[group] = *change;
+    else
+        to.history->changes.erase(group);
+}
+
+// Whether a side has changed the group since the other side's version.
+bool changedApart(const NoteData& side, const NoteData& other, const QString& group)
+{
+    return !hasSeen(other.history->versions, changeOf(side, group));
+}
+
+NoteOutcome mergeVersioned(const NoteData& ours, const NoteData& theirs,
+                           const CombineFormatting& combine)
+{
+    const Order order = compare(ours.history->versions, theirs.history->versions);
+    if (order == Order::After || (order == Order::Equal && sameFields(ours, theirs) &&
+                                  ours.history == theirs.history))
+        return {ours, std::nullopt, false};
+    if (order == Order::Before)
+        return {theirs, std::nullopt, false};
+
+    NoteData merged = ours;
+    merged.history->versions = joined(ours.history->versions, theirs.history->versions);
+    for (const QString& group : {frameGroup, colorGroup, fontGroup, translucentGroup}) {
+        if (pick(ours, theirs, group) == Side::Theirs)
+            takeChange(merged, theirs, group);
+    }
+
+    if (ours.text == theirs.text) {
+        if (pick(ours, theirs, rtfdGroup) == Side::Theirs)
+            takeChange(merged, theirs, rtfdGroup);
+        if (pick(ours, theirs, textGroup) == Side::Theirs)
+            takeChange(merged, theirs, textGroup);
+        return {merged, std::nullopt, false};
+    }
+
+    const bool oursWords = changedApart(ours, theirs, textGroup);
+    const bool theirWords = changedApart(theirs, ours, textGroup);
+    // New words on one side, new formatting on the other: the formatting goes
+    // onto the new words where the rich text allows.
+    const auto wordsFrom = [&](const NoteData& worded, const NoteData& formatted) -> bool {
+        const bool formattedApart = changedApart(formatted, worded, rtfdGroup);
+        std::optional<NoteData> both;
+        if (formattedApart && combine)
+            both = combine(formatted, worded);
+        if (formattedApart && !both)
+            return false;
+        merged.text = worded.text;
+        merged.rtfd = both ? both->rtfd : worded.rtfd;
+        const std::optional<Dot> rtfdChange =
+            changeOf(formattedApart ? formatted : worded, rtfdGroup);
+        if (rtfdChange)
+            merged.history->changes[rtfdGroup] = *rtfdChange;
+        if (const std::optional<Dot> textChange = changeOf(worded, textGroup))
+            merged.history->changes[textGroup] = *textChange;
+        return true;
+    };
+    if (!oursWords && !theirWords) {
+        // Both have seen each other's words: one change written two ways.
+        if (pick(ours, theirs, textGroup) == Side::Theirs) {
+            takeChange(merged, theirs, textGroup);
+            takeChange(merged, theirs, rtfdGroup);
+        }
+        return {merged, std::nullopt, false};
+    }
+    if (theirWords && !oursWords && wordsFrom(theirs, ours))
+        return {merged, std::nullopt, false};
+    if (oursWords && !theirWords && wordsFrom(ours, theirs))
+        return {merged, std::nullopt, false};
+
+    // Words changed on both sides (or formatting that cannot follow them): the
+    // later version by the fixed order stays in place, the other goes beside.
+    const bool theirsWin = later(changeOf(theirs, textGroup), changeOf(ours, textGroup)) ||
+                           (!later(changeOf(ours, textGroup), changeOf(theirs, textGroup)) &&
+                            canonical(theirs.history->versions) > canonical(ours.history->versions));
+    const NoteData& winner = theirsWin ? theirs : ours;
+    const NoteData& loser = theirsWin ? ours : theirs;
+    takeChange(merged, winner, textGroup);
+    takeChange(merged, winner, rtfdGroup);
+    return {merged, besideAs(loser, idBeside(loser)), theirsWin};
+}
+
+NoteOutcome mergeNote(const NoteData* base, const NoteData& ours, const NoteData& theirs,
+                      const CombineFormatting& combine)
+{
+    if (ours.history && theirs.history)
+        return mergeVersioned(ours, theirs, combine);
+    return mergeLegacy(base, ours, theirs);
+}
+
+using Stones = QHash<QUuid, const Tombstone*>;
+
+// Whether a deletion covers this version of a note: its deleter had seen it.
+bool deletedBy(const NoteData& note, const Tombstone* stone, const NoteData* base)
+{
+    if (!stone)
+        return false;
+    if (note.history) {
+        const Order order = compare(note.history->versions, stone->versions);
+        return order == Order::Before || order == Order::Equal;
+    }
+    // A version from a program that keeps no history: deleted unless it
+    // changed since the version last seen.
+    return base && sameContent(*base, note);
+}
+
+bool hasHistories(const State& state)
+{
+    return !state.tombstones.empty() ||
+           std::any_of(state.notes.begin(), state.notes.end(),
+                       [](const NoteData& note) { return note.history.has_value(); });
 }
 
 } // namespace
@@ -94,62 +280,142 @@ bool sameFrame(const NoteData& a, const NoteData& b)
 
 NoteData duplicateBeside(const NoteData& note)
 {
-    NoteData copy = note;
-    copy.id = QUuid::createUuid();
-    copy.x += duplicateOffset;
-    copy.y -= duplicateOffset;
-    return copy;
+    return besideAs(note, QUuid::createUuid());
 }
 
-Result merge(const std::vector<NoteData>& base, const std::vector<NoteData>& ours,
-             const std::vector<NoteData>& theirs)
+std::vector<Tombstone> joinedTombstones(const std::vector<Tombstone>& a,
+                                        const std::vector<Tombstone>& b)
+{
+    std::vector<Tombstone> out = a;
+    QHash<QUuid, std::size_t> at;
+    for (std::size_t i = 0; i < out.size(); ++i)
+        at.insert(out[i].id, i);
+    for (const Tombstone& stone : b) {
+        const auto it = at.constFind(stone.id);
+        if (it == at.cend()) {
+            at.insert(stone.id, out.size());
+            out.push_back(stone);
+            continue;
+        }
+        Tombstone& mine = out[*it];
+        mine.versions = joined(mine.versions, stone.versions);
+        mine.deletedAtMs = std::max(mine.deletedAtMs, stone.deletedAtMs);
+    }
+    std::sort(out.begin(), out.end(),
+              [](const Tombstone& x, const Tombstone& y) { return x.id < y.id; });
+    return out;
+}
+
+Result merge(const std::vector<NoteData>& base, const State& ours, const State& theirs,
+             const CombineFormatting& combine)
 {
     const Index baseIndex = indexOf(base);
-    const Index theirIndex = indexOf(theirs);
-    const Index ourIndex = indexOf(ours);
+    const Index theirIndex = indexOf(theirs.notes);
+    const Index ourIndex = indexOf(ours.notes);
 
     Result result;
-    result.notes.reserve(ours.size() + theirs.size());
-    std::vector<NoteData> duplicates;
-    for (const NoteData& note : ours) {
+    result.tombstones = joinedTombstones(ours.tombstones, theirs.tombstones);
+    Stones stones;
+    for (const Tombstone& stone : result.tombstones)
+        stones.insert(stone.id, &stone);
+    // A version without any history and without deletions comes from a
+    // program that keeps none: a note missing from it was deleted there.
+    // Any other version deletes only through its tombstones.
+    const bool theirsKeepNoHistory = !theirs.notes.empty() && !hasHistories(theirs);
+
+    result.notes.reserve(ours.notes.size() + theirs.notes.size());
+    std::vector<NoteData> beside;
+    for (const NoteData& note : ours.notes) {
         const NoteData* before = find(baseIndex, note.id);
         const NoteData* there = find(theirIndex, note.id);
+        const Tombstone* stone = stones.value(note.id, nullptr);
         if (!there) {
-            // Deleted over there: it goes unless we edited it since (a frame
-            // moved onto this computer's screens is no edit).
-            if (before && sameContent(*before, note)) {
+            const bool deletedThere =
+                deletedBy(note, stone, before) ||
+                (theirsKeepNoHistory && !stone && before && sameContent(*before, note));
+            if (deletedThere) {
                 result.removed.push_back(note.id);
                 continue;
             }
             result.notes.push_back(note);
             continue;
         }
-        NoteOutcome outcome = mergeNote(before, note, *there);
+        NoteOutcome outcome = mergeNote(before, note, *there, combine);
+        if (deletedBy(outcome.note, stone, before)) {
+            result.removed.push_back(note.id);
+            continue;
+        }
+        if (outcome.oursMoves && find(ourIndex, outcome.beside->id)) {
+            // Our version is beside already: it stays there, this one in place.
+            outcome.oursMoves = false;
+            outcome.beside.reset();
+            outcome.note = note;
+        }
+        if (outcome.oursMoves) {
+            // Our version lives on beside, in our window; the winner comes new.
+            if (const NoteData* besideThere = find(theirIndex, outcome.beside->id))
+                outcome.beside = mergeNote(nullptr, *outcome.beside, *besideThere, combine).note;
+            result.rekeyed.emplace_back(note.id, *outcome.beside);
+            result.notes.push_back(*outcome.beside);
+            result.added.push_back(std::move(outcome.note));
+            continue;
+        }
         if (!(outcome.note == note))
             result.updated.push_back(outcome.note);
         result.notes.push_back(std::move(outcome.note));
-        if (outcome.duplicate)
-            duplicates.push_back(std::move(*outcome.duplicate));
+        if (outcome.beside)
+            beside.push_back(std::move(*outcome.beside));
     }
-    for (const NoteData& note : theirs) {
-        if (find(ourIndex, note.id))
+    for (const NoteData& note : theirs.notes) {
+        const bool movedHere =
+            std::any_of(result.rekeyed.begin(), result.rekeyed.end(),
+                        [&note](const auto& moved) { return moved.second.id == note.id; });
+        if (find(ourIndex, note.id) || movedHere)
             continue;
         const NoteData* before = find(baseIndex, note.id);
-        // Deleted here and not edited there: it stays deleted.
-        if (before && sameContent(*before, note))
+        const Tombstone* stone = stones.value(note.id, nullptr);
+        if (stone ? deletedBy(note, stone, before) || (!note.history && !before)
+                  : (!note.history && before && sameContent(*before, note)))
             continue;
         result.added.push_back(note);
     }
-    result.added.insert(result.added.end(), duplicates.begin(), duplicates.end());
+    // A version set beside that either side holds already, or deleted since, is
+    // merged by its own id.
+    for (NoteData& note : beside) {
+        const bool known = find(ourIndex, note.id) || find(theirIndex, note.id) ||
+                           std::any_of(result.notes.begin(), result.notes.end(),
+                                       [&note](const NoteData& n) { return n.id == note.id; }) ||
+                           std::any_of(result.added.begin(), result.added.end(),
+                                       [&note](const NoteData& n) { return n.id == note.id; });
+        if (!known && !deletedBy(note, stones.value(note.id, nullptr), nullptr))
+            result.added.push_back(std::move(note));
+    }
     result.notes.insert(result.notes.end(), result.added.begin(), result.added.end());
     return result;
 }
 
+Result merge(const std::vector<NoteData>& base, const std::vector<NoteData>& ours,
+             const std::vector<NoteData>& theirs)
+{
+    return merge(base, State{ours, {}}, State{theirs, {}});
+}
+
 Result mergeCopy(const std::vector<NoteData>& ours, const std::vector<NoteData>& copy)
 {
-    // With no common version every difference is an edit on both sides, and a
-    // note missing from the copy was added here.
-    return merge({}, ours, copy);
+    return merge({}, State{ours, {}}, State{copy, {}});
+}
+
+bool sameState(const State& a, const State& b)
+{
+    if (a.notes.size() != b.notes.size())
+        return false;
+    const Index index = indexOf(b.notes);
+    for (const NoteData& note : a.notes) {
+        const NoteData* other = find(index, note.id);
+        if (!other || !(*other == note))
+            return false;
+    }
+    return joinedTombstones(a.tombstones, {}) == joinedTombstones(b.tombstones, {});
 }
 
 } // namespace storemerge

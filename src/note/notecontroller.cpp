@@ -35,6 +35,7 @@
 #include <QStyle>
 #include <QStyleOptionToolButton>
 #include <QTextCharFormat>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
@@ -546,10 +547,21 @@ void NoteController::replaceData(const NoteData& data)
     if (old.text != data.text || old.rtfd != data.rtfd || old.fontName != data.fontName ||
         old.fontSize != data.fontSize) {
         // The record is already the new one: the change notices the filling
-        // sends are not edits.
+        // sends are not edits. Whoever is typing here keeps the cursor, the
+        // selection and the scroll position, as far as the new text reaches.
+        const QTextCursor was = m_textView->textCursor();
+        const int anchor = was.anchor();
+        const int position = was.position();
+        const int scrolled = m_textView->verticalScrollBar()->value();
         m_filling = true;
         fillDocument();
         m_filling = false;
+        QTextCursor now(m_textView->document());
+        const int end = std::max(0, m_textView->document()->characterCount() - 1);
+        now.setPosition(std::min(anchor, end));
+        now.setPosition(std::min(position, end), QTextCursor::KeepAnchor);
+        m_textView->setTextCursor(now);
+        m_textView->verticalScrollBar()->setValue(scrolled);
         m_data.text = richtext::plainText(*m_textView->document());
         updateSizeLabel();
     }

@@ -69,6 +69,8 @@ public:
     // font, translucency, folding and frame show at once, shown or hidden.
     // Not an edit: the application is not told.
     void replaceData(const NoteData& data);
+    // The note goes on under another id (its version was set beside another's).
+    void changeId(const QUuid& id) { m_data.id = id; }
 
     void applyLevel(bool onTop);
     // showInDock false: the window skips the taskbar and the task switcher.

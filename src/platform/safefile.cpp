@@ -184,6 +184,9 @@ ReadResult readRegularFile(const QString& path, qint64 maxBytes)
         result.error = failure(path, tr("it is too large to be a notes file"));
         return result;
     }
+    result.stamp = {qint64(info.st_size),
+                    qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+                    quint64(info.st_ino)};
     // Read straight into the result, not through a buffer: a store of pictures
     // is a hundred megabytes. One byte more than the size finds the end, or a
     // file that grew meanwhile, without moving what was read.
@@ -328,12 +331,42 @@ std::optional<QString> replace(const QString& path, const QByteArray& bytes,
     if (target->existing && ::geteuid() == 0 &&
         ::fchown(fd.get(), target->existing->st_uid, target->existing->st_gid) != 0)
         return abandon();
-    if (!fd.close() || ::rename(temporary.constData(), encoded(target->path).constData()) != 0)
+    if (options.written) {
+        struct stat info
+        {};
+        if (::fstat(fd.get(), &info) != 0)
+            return abandon();
+        *options.written = {qint64(info.st_size),
+                            qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+                            quint64(info.st_ino)};
+    }
+    if (!fd.close())
+        return abandon();
+    if (options.beforeRename && !options.beforeRename()) {
+        ::unlink(temporary.constData());
+        return refusedError();
+    }
+    if (::rename(temporary.constData(), encoded(target->path).constData()) != 0)
         return abandon();
     // The folder is not synced: after a power cut the rename may be undone,
     // which leaves the old file whole, and a folder sync would double the cost
     // of every save.
     return std::nullopt;
+}
+
+QString refusedError()
+{
+    return QStringLiteral("changed meanwhile");
+}
+
+FileStamp FileStamp::of(const QString& path)
+{
+    struct stat st
+    {};
+    if (::stat(encoded(path).constData(), &st) != 0)
+        return {};
+    return {qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+            quint64(st.st_ino)};
 }
 
 std::optional<QString> writeVerifiedCopy(const QString& path, const QByteArray& bytes)

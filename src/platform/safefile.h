@@ -21,11 +21,23 @@ enum class Kind
 // Looks without opening (lstat, then stat through a link).
 [[nodiscard]] Kind kindOf(const QString& path);
 
+// What stat says of a file; a file that is missing has size -1.
+struct FileStamp
+{
+    qint64 size = -1;
+    qint64 mtimeNs = 0;
+    quint64 inode = 0;
+
+    [[nodiscard]] static FileStamp of(const QString& path);
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
 struct ReadResult
 {
     std::optional<QByteArray> bytes; // absent when not read
     bool missing = false;            // nothing at the path at all
     QString error;                   // why it was not read, for people
+    FileStamp stamp;                 // of the file read, from the open file
 };
 
 // The whole content of a regular file of at most maxBytes. Anything else (or a
@@ -47,7 +59,17 @@ struct WriteOptions
     unsigned newFileMode = 0600;
     // Replace an existing file even when it is read-only to us (root may).
     bool honourReadOnly = true;
+    // Asked once the new content is written and synced, right before the
+    // rename: false leaves the target as it is, and replace() returns
+    // refusedError.
+    std::function<bool()> beforeRename;
+    // Set to the new file's stamp, taken from the open file before the rename:
+    // a version renamed over it a moment later is not mistaken for it.
+    FileStamp* written = nullptr;
 };
+
+// replace()'s error when beforeRename said no.
+[[nodiscard]] QString refusedError();
 
 // Writes through a temporary file in the same folder, synced and renamed over
 // the target. A link is followed only to a regular file; the target keeps its

@@ -15,7 +15,9 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextList>
 
 #include <algorithm>
@@ -208,6 +210,57 @@ bool readDocumentFile(const QString& path, QTextDocument& document)
     }
     document.setPlainText(plaintextfile::decode(bytes).text);
     return true;
+}
+
+std::optional<QByteArray> combineFormatting(const QByteArray& formatted, const QByteArray& worded)
+{
+    QTextDocument from;
+    QTextDocument into;
+    if (!loadFlatRtfd(formatted, from) || !loadFlatRtfd(worded, into))
+        return std::nullopt;
+    // Tables add positions the plain text does not have.
+    if (!from.rootFrame()->childFrames().isEmpty() || !into.rootFrame()->childFrames().isEmpty())
+        return std::nullopt;
+    const QString a = plainText(from);
+    const QString b = plainText(into);
+    constexpr QChar attachment(0xfffc);
+    if (a.contains(attachment) || b.contains(attachment))
+        return std::nullopt;
+    // The unchanged head and tail of the text carry the formatting across.
+    qsizetype head = 0;
+    while (head < a.size() && head < b.size() && a.at(head) == b.at(head))
+        ++head;
+    qsizetype tail = 0;
+    while (tail < a.size() - head && tail < b.size() - head &&
+           a.at(a.size() - 1 - tail) == b.at(b.size() - 1 - tail))
+        ++tail;
+    const auto copyRange = [&](qsizetype start, qsizetype end, qsizetype shift) {
+        for (qsizetype at = start; at < end;) {
+            QTextCursor source(&from);
+            source.setPosition(int(at));
+            source.movePosition(QTextCursor::NextCharacter);
+            const QTextCharFormat format = source.charFormat();
+            qsizetype runEnd = at + 1;
+            while (runEnd < end) {
+                QTextCursor next(&from);
+                next.setPosition(int(runEnd));
+                next.movePosition(QTextCursor::NextCharacter);
+                if (next.charFormat() != format)
+                    break;
+                ++runEnd;
+            }
+            QTextCursor target(&into);
+            target.setPosition(int(at + shift));
+            target.setPosition(int(runEnd + shift), QTextCursor::KeepAnchor);
+            target.setCharFormat(format);
+            at = runEnd;
+        }
+    };
+    copyRange(0, head, 0);
+    copyRange(a.size() - tail, a.size(), b.size() - a.size());
+    if (plainText(into) != b)
+        return std::nullopt;
+    return toFlatRtfd(into);
 }
 
 } // namespace richtext

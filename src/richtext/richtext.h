@@ -31,6 +31,13 @@ bool loadFlatRtfd(const QByteArray& flat, QTextDocument& document);
 // start of its item; clamped to the document.
 [[nodiscard]] int documentPosition(const QTextDocument& document, int textOffset);
 
+// The words of `worded` with the character formatting that `formatted` gives
+// the same text before and after the words that differ: a formatting change on
+// one computer and a change of the words on another, both kept. Absent where
+// the two cannot be combined (unreadable, pictures on either side).
+[[nodiscard]] std::optional<QByteArray> combineFormatting(const QByteArray& formatted,
+                                                          const QByteArray& worded);
+
 // Writes an RTFD package (a folder ending in ".rtfd") atomically: built in a
 // temporary folder beside it, then renamed into place. On failure returns false
 // and sets *error to a sentence for the user.

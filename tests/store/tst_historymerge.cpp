@@ -1,0 +1,182 @@
+// Merging notes by their histories: who has seen whose changes decides, with no
+// common version, and both computers reach the same notes whichever side merges.
+#include "notehistory.h"
+#include "storemerge.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QUuid uuid(int n)
+{
+    return QUuid::fromString(u"00000000-0000-4000-8000-%1"_s.arg(n, 12, 10, QChar(u'0')));
+}
+
+// A note made on computer "a", then edited by `edits` ("b:text=x", "a:color=2",
+// "b:x=50", "a:rtfd=bold") one after the other, each on the record before it.
+NoteData note(int id, const QStringList& edits = {})
+{
+    NoteData made;
+    made.id = uuid(id);
+    made.text = u"note"_s;
+    made.rtfd = QByteArray("plain");
+    NoteData record = notehistory::recordEdit(nullptr, made, u"a"_s);
+    for (const QString& edit : edits) {
+        const QString computer = edit.section(u':', 0, 0);
+        const QString field = edit.section(u':', 1).section(u'=', 0, 0);
+        const QString value = edit.section(u'=', 1);
+        NoteData next = record;
+        if (field == u"text") {
+            next.text = value;
+            next.rtfd = value.toUtf8();
+        } else if (field == u"rtfd") {
+            next.rtfd = value.toUtf8();
+        } else if (field == u"color") {
+            next.colorIndex = value.toLongLong();
+        } else if (field == u"x") {
+            next.x = value.toDouble();
+        }
+        record = notehistory::recordEdit(&record, next, computer);
+    }
+    return record;
+}
+
+using Notes = std::vector<NoteData>;
+
+QStringList describe(const Notes& notes)
+{
+    QStringList out;
+    for (const NoteData& n : notes)
+        out << u"%1 %2 #%3 @%4 %5"_s.arg(n.id == uuid(n.id.toString().right(13).left(12).toInt())
+                                            ? QString::number(n.id.toString().right(13).left(12).toInt())
+                                            : u"beside"_s,
+                                        n.text)
+                   .arg(n.colorIndex)
+                   .arg(n.x)
+                   .arg(QString::fromUtf8(n.rtfd.value_or(QByteArray())));
+    out.sort();
+    return out;
+}
+
+// Combines by writing both: the formatting's marker and the new words.
+std::optional<NoteData> combine(const NoteData& formatted, const NoteData& worded)
+{
+    NoteData out = worded;
+    out.rtfd = *formatted.rtfd + '+' + *worded.rtfd;
+    return out;
+}
+
+} // namespace
+
+class TestHistoryMerge final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void rules_data();
+    void rules();
+    void deletions_data();
+    void deletions();
+    void orderAloneChangesNothing();
+    void besideIsTheSameOnEveryComputer();
+};
+
+void TestHistoryMerge::rules_data()
+{
+    QTest::addColumn<NoteData>("ours");
+    QTest::addColumn<NoteData>("theirs");
+    QTest::addColumn<QStringList>("merged");
+    const NoteData base = note(1);
+    QTest::newRow("theirs has seen ours: theirs whole")
+        << base << note(1, {u"b:text=new"_s, u"b:x=50"_s}) << QStringList{u"1 new #0 @50 new"_s};
+    QTest::newRow("ours has seen theirs: ours whole")
+        << note(1, {u"a:color=3"_s}) << base << QStringList{u"1 note #3 @200 plain"_s};
+    QTest::newRow("moved here, coloured there: both, no copy")
+        << note(1, {u"a:x=70"_s}) << note(1, {u"b:color=2"_s})
+        << QStringList{u"1 note #2 @70 plain"_s};
+    QTest::newRow("coloured on both: one colour by the fixed order, no copy")
+        << note(1, {u"a:color=1"_s}) << note(1, {u"b:color=5"_s})
+        << QStringList{u"1 note #1 @200 plain"_s};
+    QTest::newRow("words on both: one in place, the other beside")
+        << note(1, {u"a:text=mine"_s}) << note(1, {u"b:text=theirs"_s})
+        << QStringList{u"1 mine #0 @200 mine"_s, u"beside theirs #0 @230 theirs"_s};
+    QTest::newRow("bold here, words there: both in one note")
+        << note(1, {u"a:rtfd=bold"_s}) << note(1, {u"b:text=more"_s})
+        << QStringList{u"1 more #0 @200 bold+more"_s};
+    QTest::newRow("words here, bold there: both in one note")
+        << note(1, {u"a:text=more"_s}) << note(1, {u"b:rtfd=bold"_s})
+        << QStringList{u"1 more #0 @200 bold+more"_s};
+}
+
+void TestHistoryMerge::rules()
+{
+    QFETCH(NoteData, ours);
+    QFETCH(NoteData, theirs);
+    QFETCH(QStringList, merged);
+    const storemerge::Result here = storemerge::merge({}, {{ours}, {}}, {{theirs}, {}}, combine);
+    QCOMPARE(describe(here.notes), merged);
+    // The other computer merging the other way reaches the same notes.
+    const storemerge::Result there = storemerge::merge({}, {{theirs}, {}}, {{ours}, {}}, combine);
+    QCOMPARE(describe(there.notes), merged);
+    QVERIFY(storemerge::sameState({here.notes, here.tombstones}, {there.notes, there.tombstones}));
+}
+
+void TestHistoryMerge::deletions_data()
+{
+    QTest::addColumn<NoteData>("deleted");
+    QTest::addColumn<NoteData>("elsewhere");
+    QTest::addColumn<bool>("stays");
+    QTest::newRow("an untouched old copy stays deleted") << note(1, {u"a:text=x"_s}) << note(1)
+                                                         << false;
+    QTest::newRow("the same version stays deleted") << note(1) << note(1) << false;
+    QTest::newRow("changed elsewhere meanwhile: kept")
+        << note(1) << note(1, {u"b:text=later"_s}) << true;
+}
+
+void TestHistoryMerge::deletions()
+{
+    QFETCH(NoteData, deleted);
+    QFETCH(NoteData, elsewhere);
+    QFETCH(bool, stays);
+    const Tombstone stone{deleted.id, deleted.history->versions, 1};
+    // A new version of the file, and a conflict copy with no common version.
+    const storemerge::Result file = storemerge::merge({elsewhere}, {{}, {stone}}, {{elsewhere}, {}});
+    QCOMPARE(file.notes.size(), stays ? 1u : 0u);
+    const storemerge::Result copy = storemerge::merge({}, {{}, {stone}}, {{elsewhere}, {}});
+    QCOMPARE(copy.notes.size(), stays ? 1u : 0u);
+    // Held here, deleted there.
+    const storemerge::Result here = storemerge::merge({}, {{elsewhere}, {}}, {{}, {stone}});
+    QCOMPARE(here.notes.size(), stays ? 1u : 0u);
+    QCOMPARE(here.removed.size(), stays ? 0u : 1u);
+    QCOMPARE(here.tombstones.size(), 1u);
+}
+
+void TestHistoryMerge::orderAloneChangesNothing()
+{
+    const Notes ours{note(1), note(2, {u"b:text=two"_s})};
+    const Notes theirs{ours[1], ours[0]};
+    const storemerge::Result result = storemerge::merge({}, storemerge::State{ours, {}}, storemerge::State{theirs, {}});
+    QVERIFY(!result.changesOurs());
+    QVERIFY(storemerge::sameState({ours, {}}, {theirs, {}}));
+}
+
+void TestHistoryMerge::besideIsTheSameOnEveryComputer()
+{
+    const NoteData mine = note(1, {u"a:text=mine"_s});
+    const NoteData theirs = note(1, {u"b:text=theirs"_s});
+    const storemerge::Result a = storemerge::merge({}, storemerge::State{{mine}, {}}, storemerge::State{{theirs}, {}});
+    const storemerge::Result b = storemerge::merge({}, storemerge::State{{theirs}, {}}, storemerge::State{{mine}, {}});
+    // "theirs" lost by the fixed order: the computer that typed it keeps it in
+    // its window under the id the other computer gives it.
+    QCOMPARE(b.rekeyed.size(), 1u);
+    QCOMPARE(b.rekeyed.front().first, theirs.id);
+    QCOMPARE(a.added.size(), 1u);
+    QCOMPARE(b.rekeyed.front().second, a.added.front());
+    // Merging the results again changes nothing on either side.
+    QVERIFY(!storemerge::merge({}, storemerge::State{a.notes, {}}, storemerge::State{b.notes, {}}).changesOurs());
+}
+
+QTEST_GUILESS_MAIN(TestHistoryMerge)
+#include "tst_historymerge.moc"
