@@ -30,6 +30,11 @@ struct NoteHistory
     // Keyed by field group ("text", "rtfd", "frame", "colorIndex", "font",
     // "translucent"); a group never changed since the note was made has none.
     std::map<QString, Dot> changes;
+    // A version set beside another after both computers changed its words: the
+    // note it was set beside, and the versions it had then. Edits of that
+    // version made elsewhere since follow it here.
+    std::optional<QUuid> besideOf;
+    VersionVector besideFrom;
 
     friend bool operator==(const NoteHistory&, const NoteHistory&) = default;
 };

@@ -2,6 +2,8 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 #include <tuple>
 
 namespace notehistory {
@@ -148,14 +150,14 @@ bool sameFields(const NoteData& a, const NoteData& b)
     return true;
 }
 
-NoteData recordEdit(const NoteData* known, NoteData now, const QString& computer)
+NoteData recordEdit(const NoteData* known, NoteData now, const QString& computer, qint64 lastCount)
 {
     // A note new here may bring what it has seen (a restored note: the deletion
     // it comes back from).
     NoteHistory history = known && known->history ? *known->history
                                                    : now.history.value_or(NoteHistory{});
     bool changed = !known || !known->history;
-    const qint64 next = history.versions[computer] + 1;
+    const qint64 next = std::max(history.versions[computer], lastCount) + 1;
     for (const QString& group : groups()) {
         // The words are part of the rich text: new words are a new rich text too.
         const bool differs = !known || !sameGroup(*known, now, group) ||

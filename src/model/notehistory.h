@@ -45,7 +45,10 @@ void takeGroup(NoteData& to, const NoteData& from, const QString& group);
 // `now` as the record to store after a local edit of `known` on `computer`:
 // every group that differs gets a new change of this computer. `now` as it
 // is when nothing differs; a new note's first record when `known` is absent.
-[[nodiscard]] NoteData recordEdit(const NoteData* known, NoteData now, const QString& computer);
+// The new change counts above `lastCount`, this computer's highest count on
+// any note: a count once given is never given again, whatever a merge kept.
+[[nodiscard]] NoteData recordEdit(const NoteData* known, NoteData now, const QString& computer,
+                                  qint64 lastCount = 0);
 
 // The id of a version of a note set beside the note: the same on every computer
 // that makes it from the same version.

@@ -360,6 +360,31 @@ private:
         const bool ok = object([&](const QString& key) {
             if (key == u"versions")
                 return counts(read.versions, valid);
+            if (key == u"beside") {
+                skipSpace();
+                if (m_p == m_end || *m_p != '{') {
+                    valid = false;
+                    return skipValue();
+                }
+                return object([&](const QString& member) {
+                    if (member == u"versions")
+                        return counts(read.besideFrom, valid);
+                    if (member == u"id") {
+                        skipSpace();
+                        if (m_p == m_end || *m_p != '"') {
+                            valid = false;
+                            return skipValue();
+                        }
+                        QString text;
+                        if (!string(text))
+                            return false;
+                        read.besideOf = parseUuid(text);
+                        valid = valid && read.besideOf.has_value();
+                        return true;
+                    }
+                    return skipValue();
+                });
+            }
             if (key == u"changes") {
                 skipSpace();
                 if (m_p == m_end || *m_p != '{') {
@@ -900,7 +925,15 @@ void writeCounts(Writer& out, const VersionVector& counts)
 void writeHistory(Writer& out, int level, const NoteHistory& history)
 {
     out.raw("{\n");
-    out.key(level + 1, "changes", true);
+    if (history.besideOf) {
+        out.key(level + 1, "beside", true);
+        out.raw("{\"id\": ");
+        out.ascii(history.besideOf->toByteArray(QUuid::WithoutBraces).toUpper());
+        out.raw(", \"versions\": ");
+        writeCounts(out, history.besideFrom);
+        out.raw("}");
+    }
+    out.key(level + 1, "changes", !history.besideOf);
     out.raw("{");
     bool first = true;
     for (const auto& [group, dot] : history.changes) {

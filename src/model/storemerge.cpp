@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -44,6 +45,10 @@ NoteData besideAs(const NoteData& note, const QUuid& id)
 {
     NoteData copy = note;
     copy.id = id;
+    if (copy.history) {
+        copy.history->besideOf = note.id;
+        copy.history->besideFrom = note.history->versions;
+    }
     copy.x += duplicateOffset;
     copy.y -= duplicateOffset;
     return copy;
@@ -229,6 +234,14 @@ NoteOutcome mergeVersioned(const NoteData& ours, const NoteData& theirs,
     const NoteData& loser = theirsWin ? ours : theirs;
     takeChange(merged, winner, textGroup);
     takeChange(merged, winner, rtfdGroup);
+    // The losing words live on beside: the note in place has seen only the
+    // changes it holds, so that a deletion by the winner's computer covers it.
+    VersionVector seen = winner.history->versions;
+    for (const auto& [group, change] : merged.history->changes) {
+        qint64& count = seen[change.computer];
+        count = std::max(count, change.count);
+    }
+    merged.history->versions = std::move(seen);
     return {merged, besideAs(loser, idBeside(loser)), theirsWin};
 }
 
@@ -254,6 +267,32 @@ bool deletedBy(const NoteData& note, const Tombstone* stone, const NoteData* bas
     // A version from a program that keeps no history: deleted unless it
     // changed since the version last seen.
     return base && sameContent(*base, note);
+}
+
+// Notes set beside another under a derived id.
+std::vector<const NoteData*> besideNotes(const std::vector<NoteData>& notes)
+{
+    std::vector<const NoteData*> out;
+    for (const NoteData& note : notes) {
+        if (note.history && note.history->besideOf)
+            out.push_back(&note);
+    }
+    return out;
+}
+
+// The note set beside note `id` from a version that `descendant` has seen:
+// one computer already put that line of the note's words aside.
+const NoteData* besideFrom(const std::vector<const NoteData*>& candidates, const QUuid& id,
+                           const NoteData& descendant)
+{
+    for (const NoteData* candidate : candidates) {
+        if (candidate->history->besideOf != id)
+            continue;
+        const Order order = compare(candidate->history->besideFrom, descendant.history->versions);
+        if (order == Order::Before || order == Order::Equal)
+            return candidate;
+    }
+    return nullptr;
 }
 
 bool hasHistories(const State& state)
@@ -323,12 +362,58 @@ Result merge(const std::vector<NoteData>& base, const State& ours, const State& 
     // Any other version deletes only through its tombstones.
     const bool theirsKeepNoHistory = !theirs.notes.empty() && !hasHistories(theirs);
 
+    // Words that lost a conflict earlier and were typed on since, on either
+    // side, go on beside where the conflict put them, not into a new conflict.
+    QHash<QUuid, const NoteData*> oursGoBeside;
+    QHash<QUuid, NoteData> theirsGoBeside;
+    QSet<QUuid> keptInPlace;
+    const std::vector<const NoteData*> theirBeside = besideNotes(theirs.notes);
+    const std::vector<const NoteData*> ourBeside = besideNotes(ours.notes);
+    if (!theirBeside.empty() || !ourBeside.empty()) {
+        for (const NoteData& note : ours.notes) {
+            const NoteData* there = find(theirIndex, note.id);
+            if (!there || !note.history || !there->history ||
+                compare(note.history->versions, there->history->versions) != Order::Concurrent)
+                continue;
+            if (const NoteData* aside = besideFrom(theirBeside, note.id, note);
+                aside && !find(ourIndex, aside->id)) {
+                oursGoBeside.insert(note.id, aside);
+            } else if (const NoteData* mine = besideFrom(ourBeside, note.id, *there)) {
+                NoteData moved = *there;
+                moved.id = mine->id;
+                moved.history->besideOf = mine->history->besideOf;
+                moved.history->besideFrom = mine->history->besideFrom;
+                theirsGoBeside.insert(mine->id, moved);
+                keptInPlace.insert(note.id);
+            }
+        }
+    }
+
     result.notes.reserve(ours.notes.size() + theirs.notes.size());
     std::vector<NoteData> beside;
     for (const NoteData& note : ours.notes) {
         const NoteData* before = find(baseIndex, note.id);
         const NoteData* there = find(theirIndex, note.id);
         const Tombstone* stone = stones.value(note.id, nullptr);
+        if (const auto moving = oursGoBeside.constFind(note.id); moving != oursGoBeside.cend()) {
+            NoteData moved = note;
+            moved.id = (*moving)->id;
+            moved.history->besideOf = (*moving)->history->besideOf;
+            moved.history->besideFrom = (*moving)->history->besideFrom;
+            moved = mergeNote(nullptr, moved, **moving, combine).note;
+            result.rekeyed.emplace_back(note.id, moved);
+            result.notes.push_back(std::move(moved));
+            if (!deletedBy(*there, stone, before))
+                result.added.push_back(*there);
+            continue;
+        }
+        if (keptInPlace.contains(note.id)) {
+            result.notes.push_back(note);
+            continue;
+        }
+        if (const auto arriving = theirsGoBeside.constFind(note.id);
+            arriving != theirsGoBeside.cend())
+            there = &*arriving;
         if (!there) {
             const bool deletedThere =
                 deletedBy(note, stone, before) ||

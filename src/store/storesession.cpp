@@ -63,8 +63,13 @@ std::vector<NoteData> StoreSession::load()
     m_tombstones = std::move(loaded.tombstones);
     m_known.clear();
     m_reported.clear();
-    for (const NoteData& note : loaded.notes)
+    for (const NoteData& note : loaded.notes) {
         m_known.insert(note.id, note);
+        if (note.history)
+            noteCounts(note.history->versions);
+    }
+    for (const Tombstone& stone : m_tombstones)
+        noteCounts(stone.versions);
     m_base = loaded.notes;
     // Made comparable with our records only when another version arrives:
     // not every start pays for it.
@@ -72,8 +77,17 @@ std::vector<NoteData> StoreSession::load()
     return std::move(loaded.notes);
 }
 
+void StoreSession::noteCounts(const VersionVector& versions)
+{
+    const auto mine = versions.find(m_computer);
+    if (mine != versions.end())
+        m_lastCount = std::max(m_lastCount, mine->second);
+}
+
 void StoreSession::remember(const NoteData& record)
 {
+    if (record.history)
+        noteCounts(record.history->versions);
     m_known.insert(record.id, record);
     if (const std::optional<NoteData> live = m_board.liveRecord(record.id))
         m_reported.insert(record.id, *live);
@@ -96,7 +110,9 @@ std::vector<NoteData> StoreSession::records()
         }
         // What the note reports now is what later saves compare with.
         const NoteData shown = note;
-        note = notehistory::recordEdit(before, std::move(note), m_computer);
+        note = notehistory::recordEdit(before, std::move(note), m_computer, m_lastCount);
+        if (note.history)
+            noteCounts(note.history->versions);
         m_known.insert(note.id, note);
         m_reported.insert(note.id, shown);
     }
@@ -114,7 +130,7 @@ void StoreSession::noteDeleted(const QUuid& id)
             record = *known;
         else
             record = notehistory::recordEdit(known == m_known.cend() ? nullptr : &*known,
-                                             record, m_computer);
+                                             record, m_computer, m_lastCount);
         seen = record.history ? record.history->versions : VersionVector{};
     } else if (known != m_known.cend() && known->history) {
         seen = known->history->versions;
@@ -273,6 +289,7 @@ void StoreSession::setUnreadable()
 
 void StoreSession::applyMerge(const storemerge::Result& changes)
 {
+
     m_tombstones = changes.tombstones;
     for (const QUuid& id : changes.removed) {
         m_board.removeNote(id);
@@ -391,8 +408,11 @@ bool StoreSession::reload(bool saveFailing)
     m_tombstones = std::move(loaded.tombstones);
     m_known.clear();
     m_reported.clear();
-    for (const NoteData& note : loaded.notes)
+    for (const NoteData& note : loaded.notes) {
         m_known.insert(note.id, note);
+        if (note.history)
+            noteCounts(note.history->versions);
+    }
     m_board.replaceAll(std::move(loaded.notes));
     return true;
 }

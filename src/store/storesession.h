@@ -104,6 +104,7 @@ private:
     void mergeConflictCopies();
     void setUnreadable();
     void remember(const NoteData& record);
+    void noteCounts(const VersionVector& versions);
     [[nodiscard]] NoteData asSaved(const NoteData& note) const;
     [[nodiscard]] std::vector<NoteData> asSaved(std::vector<NoteData> notes) const;
     [[nodiscard]] std::vector<Tombstone> liveTombstones() const;
@@ -120,6 +121,8 @@ private:
     QHash<QUuid, NoteData> m_known;
     QHash<QUuid, NoteData> m_reported;
     std::vector<Tombstone> m_tombstones;
+    // This computer's highest change count on any note or deletion seen.
+    qint64 m_lastCount = 0;
 
     // The notes as the file held them when we last read or wrote it: the common
     // version for notes that carry no history.

@@ -142,7 +142,7 @@ public:
         }
         for (auto& computer : m_computers)
             start(*computer);
-        m_synced.resize(m_folders.size());
+        m_seen.resize(std::size_t(m_folders.size()));
     }
 
     Outcome run(int steps)
@@ -274,6 +274,8 @@ private:
         const QStringList seen = note.text.split(u' ', Qt::SkipEmptyParts);
         m_deletions.push_back({note.id, QSet<QString>(seen.begin(), seen.end())});
         c.session->noteDeleted(note.id);
+        if (qEnvironmentVariableIsSet("QUILLMOTE_MODEL_TRACE"))
+            qInfo("%s deletes %s", qPrintable(c.name), qPrintable(note.id.toString().right(4)));
         c.board.notes.erase(c.board.notes.begin() + qsizetype(at));
         // Deleting saves at once.
         c.session->saveNow();
@@ -322,38 +324,69 @@ private:
         deliver(from, to);
     }
 
-    // The engine moves a folder's new version to another folder. When the other
-    // changed too, one is kept as notes.json and the other is written beside it.
+    // What the engine knows of a folder's file: the bytes it last saw there,
+    // how new they are, and whether the program wrote them (not the engine).
+    struct Seen
+    {
+        std::optional<QByteArray> bytes;
+        int sequence = 0;
+        bool local = false;
+    };
+
+    QString fileOf(int folder) const
+    {
+        return m_folders.at(folder) + QStringLiteral("/Quillmote/notes.json");
+    }
+
+    void observe(int folder)
+    {
+        Seen& seen = m_seen[std::size_t(folder)];
+        const std::optional<QByteArray> now = readFile(fileOf(folder));
+        if (now && now != seen.bytes) {
+            seen.bytes = now;
+            seen.sequence = ++m_sequence;
+            seen.local = true;
+        }
+    }
+
+    void engineWrites(int folder, const QByteArray& bytes, int sequence)
+    {
+        if (readFile(fileOf(folder)) != bytes)
+            replaceFile(fileOf(folder), bytes);
+        m_seen[std::size_t(folder)] = Seen{bytes, sequence, false};
+    }
+
+    // The engine moves the newer of two folders' versions to the other. When
+    // the other changed too, one is kept as notes.json and the other is
+    // written beside it as a conflict copy.
     void deliver(int from, int to)
     {
-        const QString source = m_folders.at(from) + QStringLiteral("/Quillmote/notes.json");
-        const QString target = m_folders.at(to) + QStringLiteral("/Quillmote/notes.json");
-        const std::optional<QByteArray> ours = readFile(source);
-        if (!ours || ours == m_synced[std::size_t(from)])
+        observe(from);
+        observe(to);
+        const Seen source = m_seen[std::size_t(from)];
+        const Seen target = m_seen[std::size_t(to)];
+        if (!source.bytes || source.sequence <= target.sequence)
             return;
-        const std::optional<QByteArray> theirs = readFile(target);
-        const bool targetChanged = theirs && theirs != m_synced[std::size_t(to)];
-        if (!targetChanged || theirs == ours) {
-            if (theirs != ours)
-                replaceFile(target, *ours);
-            m_synced[std::size_t(from)] = *ours;
-            m_synced[std::size_t(to)] = *ours;
+        if (source.bytes == target.bytes) {
+            m_seen[std::size_t(to)].sequence = source.sequence;
+            return;
+        }
+        if (!target.bytes || !target.local) {
+            engineWrites(to, *source.bytes, source.sequence);
+            m_seen[std::size_t(from)].local = false;
             return;
         }
         // Both changed. Syncthing keeps either by its rules; the server of
         // Nextcloud keeps what reached it first (here: the target's).
-        const bool keepOurs = m_topology == Topology::Syncthing && m_choices.below(2) == 0;
-        const QByteArray kept = keepOurs ? *ours : *theirs;
-        const QByteArray aside = keepOurs ? *theirs : *ours;
+        const bool keepSource = m_topology == Topology::Syncthing && m_choices.below(2) == 0;
+        const QByteArray kept = keepSource ? *source.bytes : *target.bytes;
+        const QByteArray aside = keepSource ? *target.bytes : *source.bytes;
         // Syncthing writes the copy where it finds the conflict; the Nextcloud
         // client keeps its own version as the copy.
         replaceFile(conflictName(m_topology == Topology::Nextcloud ? from : to), aside);
-        if (theirs != kept)
-            replaceFile(target, kept);
-        if (ours != kept)
-            replaceFile(source, kept);
-        m_synced[std::size_t(from)] = kept;
-        m_synced[std::size_t(to)] = kept;
+        const int sequence = ++m_sequence;
+        engineWrites(to, kept, sequence);
+        engineWrites(from, kept, sequence);
     }
 
     void syncAll()
@@ -409,10 +442,32 @@ private:
                 m_faults << QStringLiteral("a conflict copy is left beside %1").arg(path);
         }
         const StoreFile& first = decoded.front();
+        if (qEnvironmentVariableIsSet("QUILLMOTE_MODEL_TRACE")) {
+            for (const NoteData& note : first.notes) {
+                QString versions;
+                for (const auto& [c, n] : note.history->versions)
+                    versions += c.right(1) + u':' + QString::number(n) + u' ';
+                qInfo("final %s = %s [%s]", qPrintable(note.id.toString().right(4)),
+                      qPrintable(note.text), qPrintable(versions));
+            }
+            for (const Tombstone& stone : first.tombstones) {
+                QString versions;
+                for (const auto& [c, n] : stone.versions)
+                    versions += c.right(1) + u':' + QString::number(n) + u' ';
+                qInfo("deleted %s [%s]", qPrintable(stone.id.toString().right(4)),
+                      qPrintable(versions));
+            }
+        }
         for (const StoreFile& file : decoded) {
             if (!storemerge::sameState({file.notes, file.tombstones},
-                                       {first.notes, first.tombstones}))
+                                       {first.notes, first.tombstones})) {
                 m_faults << QStringLiteral("the folders hold different notes");
+                if (qEnvironmentVariableIsSet("QUILLMOTE_MODEL_TRACE")) {
+                    for (const NoteData& note : file.notes)
+                        qInfo("other %s = %s", qPrintable(note.id.toString().right(4)),
+                              qPrintable(note.text));
+                }
+            }
         }
         for (const auto& computer : m_computers) {
             QStringList shown;
@@ -474,7 +529,8 @@ private:
     Topology m_topology;
     QTemporaryDir m_dir;
     QStringList m_folders;
-    std::vector<std::optional<QByteArray>> m_synced;
+    std::vector<Seen> m_seen;
+    int m_sequence = 0;
     std::vector<std::unique_ptr<Computer>> m_computers;
     QHash<QString, QString> m_typedBy;
     QSet<QString> m_deletedWords;
