@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <tuple>
 
 namespace storemerge {
 
@@ -227,21 +228,18 @@ NoteOutcome mergeVersioned(const NoteData& ours, const NoteData& theirs,
 
     // Words changed on both sides (or formatting that cannot follow them): the
     // later version by the fixed order stays in place, the other goes beside.
-    const bool theirsWin = later(changeOf(theirs, textGroup), changeOf(ours, textGroup)) ||
-                           (!later(changeOf(ours, textGroup), changeOf(theirs, textGroup)) &&
-                            canonical(theirs.history->versions) > canonical(ours.history->versions));
+    // By the computer that last typed on each side first: more typing on the
+    // same sides must not turn the order round, or the windows would trade places.
+    const auto rank = [](const NoteData& side) {
+        const std::optional<Dot> change = changeOf(side, textGroup);
+        return std::make_tuple(change ? change->computer : QString(), change ? change->count : 0,
+                               canonical(side.history->versions));
+    };
+    const bool theirsWin = rank(theirs) > rank(ours);
     const NoteData& winner = theirsWin ? theirs : ours;
     const NoteData& loser = theirsWin ? ours : theirs;
     takeChange(merged, winner, textGroup);
     takeChange(merged, winner, rtfdGroup);
-    // The losing words live on beside: the note in place has seen only the
-    // changes it holds, so that a deletion by the winner's computer covers it.
-    VersionVector seen = winner.history->versions;
-    for (const auto& [group, change] : merged.history->changes) {
-        qint64& count = seen[change.computer];
-        count = std::max(count, change.count);
-    }
-    merged.history->versions = std::move(seen);
     return {merged, besideAs(loser, idBeside(loser)), theirsWin};
 }
 
@@ -261,6 +259,14 @@ bool deletedBy(const NoteData& note, const Tombstone* stone, const NoteData* bas
     if (!stone)
         return false;
     if (note.history) {
+        // Deleted unless a value it holds was set by a change the deleter had
+        // not seen (versions merged in alone change nothing it shows).
+        if (!note.history->changes.empty()) {
+            return std::all_of(note.history->changes.begin(), note.history->changes.end(),
+                               [stone](const auto& change) {
+                                   return hasSeen(stone->versions, change.second);
+                               });
+        }
         const Order order = compare(note.history->versions, stone->versions);
         return order == Order::Before || order == Order::Equal;
     }
@@ -389,6 +395,33 @@ Result merge(const std::vector<NoteData>& base, const State& ours, const State& 
         }
     }
 
+    // The same words set beside twice (each computer set the other's version
+    // aside before it saw the other do so): the older one goes into the newer.
+    QHash<QUuid, const NoteData*> oursSuperseded;
+    QSet<QUuid> theirsSuperseded;
+    for (const NoteData* there : theirBeside) {
+        if (find(ourIndex, there->id))
+            continue;
+        for (const NoteData* mine : ourBeside) {
+            if (mine->history->besideOf != there->history->besideOf || find(theirIndex, mine->id))
+                continue;
+            // Only a version untouched since it was set aside is older than
+            // another: the changes of two notes are not comparable.
+            const auto untouched = [](const NoteData* n) {
+                return n->history->versions == n->history->besideFrom;
+            };
+            const Order order = compare(mine->history->besideFrom, there->history->besideFrom);
+            if (untouched(there) && (order == Order::After || order == Order::Equal)) {
+                theirsSuperseded.insert(there->id);
+                break;
+            }
+            if (untouched(mine) && order == Order::Before && !oursSuperseded.contains(mine->id)) {
+                oursSuperseded.insert(mine->id, there);
+                break;
+            }
+        }
+    }
+
     result.notes.reserve(ours.notes.size() + theirs.notes.size());
     std::vector<NoteData> beside;
     for (const NoteData& note : ours.notes) {
@@ -400,11 +433,25 @@ Result merge(const std::vector<NoteData>& base, const State& ours, const State& 
             moved.id = (*moving)->id;
             moved.history->besideOf = (*moving)->history->besideOf;
             moved.history->besideFrom = (*moving)->history->besideFrom;
-            moved = mergeNote(nullptr, moved, **moving, combine).note;
-            result.rekeyed.emplace_back(note.id, moved);
-            result.notes.push_back(std::move(moved));
+            NoteOutcome inner = mergeNote(nullptr, moved, **moving, combine);
+            if (inner.oursMoves) {
+                // Its words lost again there: they go on beside that note.
+                result.rekeyed.emplace_back(note.id, *inner.beside);
+                result.notes.push_back(*inner.beside);
+                result.added.push_back(std::move(inner.note));
+            } else {
+                result.rekeyed.emplace_back(note.id, inner.note);
+                result.notes.push_back(std::move(inner.note));
+                if (inner.beside)
+                    beside.push_back(std::move(*inner.beside));
+            }
             if (!deletedBy(*there, stone, before))
                 result.added.push_back(*there);
+            continue;
+        }
+        if (const auto newer = oursSuperseded.constFind(note.id); newer != oursSuperseded.cend()) {
+            result.rekeyed.emplace_back(note.id, **newer);
+            result.notes.push_back(**newer);
             continue;
         }
         if (keptInPlace.contains(note.id)) {
@@ -438,8 +485,17 @@ Result merge(const std::vector<NoteData>& base, const State& ours, const State& 
         }
         if (outcome.oursMoves) {
             // Our version lives on beside, in our window; the winner comes new.
-            if (const NoteData* besideThere = find(theirIndex, outcome.beside->id))
-                outcome.beside = mergeNote(nullptr, *outcome.beside, *besideThere, combine).note;
+            if (const NoteData* besideThere = find(theirIndex, outcome.beside->id)) {
+                NoteOutcome inner = mergeNote(nullptr, *outcome.beside, *besideThere, combine);
+                if (inner.oursMoves) {
+                    result.added.push_back(std::move(inner.note));
+                    outcome.beside = std::move(inner.beside);
+                } else {
+                    outcome.beside = std::move(inner.note);
+                    if (inner.beside)
+                        beside.push_back(std::move(*inner.beside));
+                }
+            }
             result.rekeyed.emplace_back(note.id, *outcome.beside);
             result.notes.push_back(*outcome.beside);
             result.added.push_back(std::move(outcome.note));
@@ -455,7 +511,7 @@ Result merge(const std::vector<NoteData>& base, const State& ours, const State& 
         const bool movedHere =
             std::any_of(result.rekeyed.begin(), result.rekeyed.end(),
                         [&note](const auto& moved) { return moved.second.id == note.id; });
-        if (find(ourIndex, note.id) || movedHere)
+        if (find(ourIndex, note.id) || movedHere || theirsSuperseded.contains(note.id))
             continue;
         const NoteData* before = find(baseIndex, note.id);
         const Tombstone* stone = stones.value(note.id, nullptr);
@@ -475,6 +531,33 @@ Result merge(const std::vector<NoteData>& base, const State& ours, const State& 
         if (!known && !deletedBy(note, stones.value(note.id, nullptr), nullptr))
             result.added.push_back(std::move(note));
     }
+    // One note per id: a version that reached an id from two sides is merged.
+    QHash<QUuid, std::size_t> kept;
+    for (std::size_t i = 0; i < result.notes.size(); ++i)
+        kept.insert(result.notes[i].id, i);
+    std::vector<NoteData> added;
+    for (std::size_t i = 0; i < result.added.size(); ++i) {
+        NoteData& note = result.added[i];
+        const auto at = kept.constFind(note.id);
+        if (at == kept.cend()) {
+            kept.insert(note.id, result.notes.size() + added.size());
+            added.push_back(std::move(note));
+            continue;
+        }
+        const bool inAdded = *at >= result.notes.size();
+        NoteData& there = inAdded ? added[*at - result.notes.size()] : result.notes[*at];
+        NoteOutcome both = mergeNote(nullptr, there, note, combine);
+        there = std::move(both.note);
+        if (!inAdded) {
+            for (auto& moved : result.rekeyed) {
+                if (moved.second.id == there.id)
+                    moved.second = there;
+            }
+        }
+        if (both.beside && !kept.contains(both.beside->id))
+            result.added.push_back(std::move(*both.beside));
+    }
+    result.added = std::move(added);
     result.notes.insert(result.notes.end(), result.added.begin(), result.added.end());
     return result;
 }

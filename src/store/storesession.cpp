@@ -298,10 +298,16 @@ void StoreSession::applyMerge(const storemerge::Result& changes)
     }
     // A note being typed in whose words lost keeps its window under its new id
     // before the winner takes the old one.
+    // In two steps: one note may move to the id another leaves.
     for (const auto& [from, record] : changes.rekeyed) {
-        m_board.moveNote(from, record);
+        NoteData passing = record;
+        passing.id = QUuid::createUuidV5(from, QByteArrayLiteral("moving"));
+        m_board.moveNote(from, passing);
         m_known.remove(from);
         m_reported.remove(from);
+    }
+    for (const auto& [from, record] : changes.rekeyed) {
+        m_board.moveNote(QUuid::createUuidV5(from, QByteArrayLiteral("moving")), record);
         remember(record);
     }
     for (const NoteData& record : changes.updated) {

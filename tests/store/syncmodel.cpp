@@ -76,12 +76,20 @@ public:
     }
     void moveNote(const QUuid& from, const NoteData& record) override
     {
+        if (qEnvironmentVariableIsSet("QUILLMOTE_MODEL_TRACE"))
+            qInfo("  move %s -> %s (%s)", qPrintable(from.toString().right(4)),
+                  qPrintable(record.id.toString().right(4)), qPrintable(record.text));
         for (NoteData& note : notes) {
             if (note.id == from)
                 note = record;
         }
     }
-    void addQuietly(const NoteData& record) override { notes.push_back(record); }
+    void addQuietly(const NoteData& record) override
+    {
+        if (qEnvironmentVariableIsSet("QUILLMOTE_MODEL_TRACE"))
+            qInfo("  add %s (%s)", qPrintable(record.id.toString().right(4)), qPrintable(record.text));
+        notes.push_back(record);
+    }
     void removeNote(const QUuid& id) override
     {
         std::erase_if(notes, [&id](const NoteData& note) { return note.id == id; });
@@ -478,8 +486,11 @@ private:
                 stored << note.id.toString() + note.text;
             shown.sort();
             stored.sort();
-            if (shown != stored)
+            if (shown != stored) {
                 m_faults << QStringLiteral("%1 shows other notes than the file").arg(computer->name);
+                if (qEnvironmentVariableIsSet("QUILLMOTE_MODEL_TRACE"))
+                    qInfo("shown: %s", qPrintable(shown.join(u" | ")));
+            }
         }
         // Every word typed is kept, unless a note holding it was deleted.
         QHash<QString, QList<const NoteData*>> holders;
