@@ -301,6 +301,32 @@ const NoteData* besideFrom(const std::vector<const NoteData*>& candidates, const
     return nullptr;
 }
 
+// Later words of a version that was set beside (`aside`), arriving from a
+// computer that went on typing in the note it was set beside from. Changes of
+// the two are not comparable: `aside` counts its own since it was set aside.
+struct Folded
+{
+    NoteData inPlace;             // under aside's id
+    std::optional<NoteData> also; // both went on: the arriving words beside it
+};
+
+Folded foldIntoBeside(const NoteData& aside, const NoteData& arriving)
+{
+    const NoteHistory& history = *aside.history;
+    const Order news = compare(arriving.history->versions, history.besideFrom);
+    if (news == Order::Before || news == Order::Equal)
+        return {aside, std::nullopt};
+    NoteData moved = arriving;
+    moved.id = aside.id;
+    moved.history->besideOf = history.besideOf;
+    moved.history->besideFrom = history.besideFrom;
+    if (history.versions == history.besideFrom)
+        return {moved, std::nullopt};
+    NoteData also = arriving;
+    also.id = aside.id;
+    return {aside, besideAs(also, derivedId(aside.id, canonical(arriving.history->versions)))};
+}
+
 bool hasHistories(const State& state)
 {
     return !state.tombstones.empty() ||
@@ -385,11 +411,7 @@ Result merge(const std::vector<NoteData>& base, const State& ours, const State& 
                 aside && !find(ourIndex, aside->id)) {
                 oursGoBeside.insert(note.id, aside);
             } else if (const NoteData* mine = besideFrom(ourBeside, note.id, *there)) {
-                NoteData moved = *there;
-                moved.id = mine->id;
-                moved.history->besideOf = mine->history->besideOf;
-                moved.history->besideFrom = mine->history->besideFrom;
-                theirsGoBeside.insert(mine->id, moved);
+                theirsGoBeside.insert(mine->id, *there);
                 keptInPlace.insert(note.id);
             }
         }
@@ -429,21 +451,15 @@ Result merge(const std::vector<NoteData>& base, const State& ours, const State& 
         const NoteData* there = find(theirIndex, note.id);
         const Tombstone* stone = stones.value(note.id, nullptr);
         if (const auto moving = oursGoBeside.constFind(note.id); moving != oursGoBeside.cend()) {
-            NoteData moved = note;
-            moved.id = (*moving)->id;
-            moved.history->besideOf = (*moving)->history->besideOf;
-            moved.history->besideFrom = (*moving)->history->besideFrom;
-            NoteOutcome inner = mergeNote(nullptr, moved, **moving, combine);
-            if (inner.oursMoves) {
-                // Its words lost again there: they go on beside that note.
-                result.rekeyed.emplace_back(note.id, *inner.beside);
-                result.notes.push_back(*inner.beside);
-                result.added.push_back(std::move(inner.note));
+            Folded folded = foldIntoBeside(**moving, note);
+            if (folded.also) {
+                // Typed on both since: ours goes on beside that version.
+                result.rekeyed.emplace_back(note.id, *folded.also);
+                result.notes.push_back(*folded.also);
+                result.added.push_back(std::move(folded.inPlace));
             } else {
-                result.rekeyed.emplace_back(note.id, inner.note);
-                result.notes.push_back(std::move(inner.note));
-                if (inner.beside)
-                    beside.push_back(std::move(*inner.beside));
+                result.rekeyed.emplace_back(note.id, folded.inPlace);
+                result.notes.push_back(std::move(folded.inPlace));
             }
             if (!deletedBy(*there, stone, before))
                 result.added.push_back(*there);
@@ -459,8 +475,15 @@ Result merge(const std::vector<NoteData>& base, const State& ours, const State& 
             continue;
         }
         if (const auto arriving = theirsGoBeside.constFind(note.id);
-            arriving != theirsGoBeside.cend())
-            there = &*arriving;
+            arriving != theirsGoBeside.cend()) {
+            Folded folded = foldIntoBeside(note, *arriving);
+            if (!(folded.inPlace == note))
+                result.updated.push_back(folded.inPlace);
+            result.notes.push_back(std::move(folded.inPlace));
+            if (folded.also)
+                beside.push_back(std::move(*folded.also));
+            continue;
+        }
         if (!there) {
             const bool deletedThere =
                 deletedBy(note, stone, before) ||
