@@ -90,8 +90,10 @@ quint64 SaveWriter::submit(SaveJob job)
                 job.backupFolder = m_waiting->job.backupFolder;
                 job.backupDay = m_waiting->job.backupDay;
             }
-            if (!job.expected)
+            if (!job.expected) {
                 job.expected = m_waiting->job.expected;
+                job.expectedHash = m_waiting->job.expectedHash;
+            }
         } else {
             ++m_undelivered;
         }
@@ -196,6 +198,7 @@ SaveOutcome SaveWriter::write(Queued queued)
     const QString path = m_store.fileURL();
 
     const std::optional<FileStamp> expected = job.expected ? job.expected : m_lastWritten;
+    const QByteArray expectedHash = job.expected ? job.expectedHash : m_lastHash;
     const auto refuse = [&] {
         // Another program wrote meanwhile: its version is merged before ours is
         // written. The save waiting behind this one was made without seeing it.
@@ -232,7 +235,7 @@ SaveOutcome SaveWriter::write(Queued queued)
                 qWarning("Quillmote: no backup of the notes today: %s", qPrintable(*error));
         }
     }
-    outcome.result = m_store.writeBytes(*bytes, expected);
+    outcome.result = m_store.writeBytes(*bytes, expected, expectedHash);
     if (outcome.result.changedMeanwhile) {
         // The backup of the version seen was made; the day's one is done.
         job.backupFolder.clear();
@@ -246,6 +249,7 @@ SaveOutcome SaveWriter::write(Queued queued)
     outcome.notes = std::move(job.notes);
     outcome.tombstones = std::move(job.tombstones);
     m_lastWritten = outcome.stamp;
+    m_lastHash = outcome.hash;
     return outcome;
 }
 

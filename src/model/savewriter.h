@@ -29,6 +29,8 @@ struct SaveJob
     QString backupFolder;
     QDate backupDay;
     std::vector<Tombstone> tombstones;
+    // The hash of the version `expected` names, for a file changed lately.
+    QByteArray expectedHash;
 };
 
 struct SaveOutcome
@@ -108,6 +110,7 @@ private:
     // Only the worker touches these.
     QHash<QUuid, Encoded> m_encoded;
     std::optional<FileStamp> m_lastWritten;
+    QByteArray m_lastHash;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -5,6 +5,7 @@
 #include "storepaths.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -177,7 +178,8 @@ std::vector<NoteData> Store::load() const
     return read().notes;
 }
 
-SaveResult Store::writeBytes(const QByteArray& json, const std::optional<FileStamp>& expected) const
+SaveResult Store::writeBytes(const QByteArray& json, const std::optional<FileStamp>& expected,
+                             const QByteArray& expectedHash) const
 {
     const std::scoped_lock guard(m_shared->mutex);
     const QString name = QFileInfo(m_fileURL).fileName();
@@ -212,7 +214,17 @@ SaveResult Store::writeBytes(const QByteArray& json, const std::optional<FileSta
         lock.emplace(lockFilePath());
         lock->setStaleLockTime(staleLockMs);
         (void)lock->tryLock(writeLockWaitMs);
-        return !expected || FileStamp::of(m_fileURL) == *expected;
+        if (!expected)
+            return true;
+        const FileStamp now = FileStamp::of(m_fileURL);
+        if (now != *expected)
+            return false;
+        if (expectedHash.isEmpty() || !now.recent())
+            return true;
+        const std::optional<QByteArray> bytes =
+            safefile::readRegularFile(m_fileURL, maxFileBytes).bytes;
+        return bytes &&
+               QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256) == expectedHash;
     };
     const std::optional<QString> error = safefile::replace(m_fileURL, json, options);
     lock.reset();

@@ -82,8 +82,10 @@ public:
     // With `expected`, the file is replaced only while it is still that
     // version: checked right before the rename, under the lock file that other
     // programs of ours take for the same step.
+    // A file changed lately is compared by the SHA-256 of its bytes as well.
     [[nodiscard]] SaveResult writeBytes(const QByteArray& json,
-                                        const std::optional<FileStamp>& expected = {}) const;
+                                        const std::optional<FileStamp>& expected = {},
+                                        const QByteArray& expectedHash = {}) const;
     // Encodes and writes.
     [[nodiscard]] SaveResult save(const std::vector<NoteData>& notes) const;
 

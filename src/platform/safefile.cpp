@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+
+#include <ctime>
 #include <QFileInfo>
 #include <QScopeGuard>
 
@@ -357,6 +359,16 @@ std::optional<QString> replace(const QString& path, const QByteArray& bytes,
 QString refusedError()
 {
     return QStringLiteral("changed meanwhile");
+}
+
+bool FileStamp::recent() const
+{
+    constexpr qint64 windowNs = qint64(2) * 1000 * 1000 * 1000;
+    struct timespec now
+    {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const qint64 nowNs = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    return size >= 0 && nowNs - mtimeNs < windowNs;
 }
 
 FileStamp FileStamp::of(const QString& path)

@@ -29,6 +29,10 @@ struct FileStamp
     quint64 inode = 0;
 
     [[nodiscard]] static FileStamp of(const QString& path);
+    // Changed so lately that another version written in the same tick of the
+    // file system's clock, onto a freed inode and of the same size, would bear
+    // the same stamp: only the bytes tell.
+    [[nodiscard]] bool recent() const;
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 

@@ -184,6 +184,8 @@ void StoreSession::startSave()
     job.notes = records();
     job.tombstones = m_tombstones;
     job.expected = expected;
+    if (expected)
+        job.expectedHash = m_knownHash;
     const QDate today = m_hooks.clock().toLocalTime().date();
     if (m_lastBackupDay != today) {
         m_lastBackupDay = today;
@@ -237,7 +239,8 @@ StoreSession::Pull StoreSession::pullExternalChanges()
     const FileStamp before = FileStamp::of(path);
     // A file gone or not regular is not another computer's version; the
     // next save writes ours.
-    if (before == m_knownStamp || before.size < 0 || !QFileInfo(path).isFile())
+    if ((before == m_knownStamp && !before.recent()) || before.size < 0 ||
+        !QFileInfo(path).isFile())
         return Pull::Unchanged;
     // The stamp comes from the file read: a version renamed in while reading
     // is looked at next time, never taken for this one.
@@ -289,6 +292,7 @@ void StoreSession::setUnreadable()
 
 void StoreSession::applyMerge(const storemerge::Result& changes)
 {
+
 
     m_tombstones = changes.tombstones;
     for (const QUuid& id : changes.removed) {
@@ -384,7 +388,7 @@ std::variant<int, QString> StoreSession::restoreFrom(const QString& backupPath)
                                         [&data](const Tombstone& t) { return t.id == data.id; });
         data.history.reset();
         if (stone != m_tombstones.end()) {
-            data.history = NoteHistory{stone->versions, {}};
+            data.history = NoteHistory{stone->versions, {}, std::nullopt, {}};
             m_tombstones.erase(stone);
         }
         m_board.addQuietly(data);
