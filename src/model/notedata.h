@@ -19,6 +19,12 @@ struct Dot
     qint64 count = 0;
 
     friend bool operator==(const Dot&, const Dot&) = default;
+    friend auto operator<=>(const Dot& a, const Dot& b)
+    {
+        if (const auto c = a.computer.compare(b.computer); c != 0)
+            return c <=> 0;
+        return a.count <=> b.count;
+    }
 };
 
 // Where a note's fields came from: the changes each computer made, and for
@@ -35,6 +41,9 @@ struct NoteHistory
     // version made elsewhere since follow it here.
     std::optional<QUuid> besideOf;
     VersionVector besideFrom;
+    // The changes of words that lost a conflict here and went beside: the
+    // words in place no longer descend from them. Sorted, grows only.
+    std::vector<Dot> setAside;
 
     friend bool operator==(const NoteHistory&, const NoteHistory&) = default;
 };
@@ -69,6 +78,9 @@ struct Tombstone
 {
     QUuid id;
     VersionVector versions;
+    // Words of versions of the note set beside it before it went: those
+    // versions live on there and are not brought back by this deletion.
+    std::vector<Dot> setAside;
     // Milliseconds since 1970 (UTC): old ones are dropped after a while.
     qint64 deletedAtMs = 0;
 

@@ -80,8 +80,8 @@ bool sameGroup(const NoteData& a, const NoteData& b, const QString& group)
     if (group == rtfdGroup)
         return a.rtfd == b.rtfd;
     if (group == frameGroup)
-        return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h &&
-               a.collapsed == b.collapsed && a.expandedHeight == b.expandedHeight;
+        return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h && a.collapsed == b.collapsed &&
+               a.expandedHeight == b.expandedHeight;
     if (group == colorGroup)
         return a.colorIndex == b.colorIndex;
     if (group == fontGroup)
@@ -154,14 +154,23 @@ NoteData recordEdit(const NoteData* known, NoteData now, const QString& computer
 {
     // A note new here may bring what it has seen (a restored note: the deletion
     // it comes back from).
-    NoteHistory history = known && known->history ? *known->history
-                                                   : now.history.value_or(NoteHistory{});
+    NoteHistory history =
+        known && known->history ? *known->history : now.history.value_or(NoteHistory{});
     bool changed = !known || !known->history;
-    const qint64 next = std::max(history.versions[computer], lastCount) + 1;
+    // Above every count seen on the note too: a change made after seeing
+    // another's is later by the fixed order as well.
+    qint64 highest = lastCount;
+    for (const auto& [who, count] : history.versions)
+        highest = std::max(highest, count);
+    const qint64 next = highest + 1;
     for (const QString& group : groups()) {
         // The words are part of the rich text: new words are a new rich text too.
-        const bool differs = !known || !sameGroup(*known, now, group) ||
-                             (group == rtfdGroup && known->text != now.text);
+        // Rich text first made from unchanged words (a file written without it)
+        // is no change: it shows what was there.
+        const bool differs =
+            !known || (group == rtfdGroup
+                           ? known->text != now.text || (known->rtfd && known->rtfd != now.rtfd)
+                           : !sameGroup(*known, now, group));
         if (differs && known) {
             history.changes[group] = Dot{computer, next};
             changed = true;

@@ -349,6 +349,29 @@ private:
         });
     }
 
+    // [{"computer": count}, …], sorted and without repeats once read.
+    bool dots(std::vector<Dot>& out, bool& valid)
+    {
+        skipSpace();
+        if (m_p == m_end || *m_p != '[') {
+            valid = false;
+            return skipValue();
+        }
+        const bool ok = array([&] {
+            VersionVector one;
+            if (!counts(one, valid))
+                return false;
+            if (one.size() != 1)
+                valid = false;
+            else
+                out.push_back(Dot{one.begin()->first, one.begin()->second});
+            return true;
+        });
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return ok;
+    }
+
     bool history(std::optional<NoteHistory>& out)
     {
         out.reset();
@@ -385,6 +408,8 @@ private:
                     return skipValue();
                 });
             }
+            if (key == u"setAside")
+                return dots(read.setAside, valid);
             if (key == u"changes") {
                 skipSpace();
                 if (m_p == m_end || *m_p != '{') {
@@ -440,6 +465,8 @@ private:
                 }
                 if (key == u"versions")
                     return counts(stone.versions, valid);
+                if (key == u"setAside")
+                    return dots(stone.setAside, valid);
                 if (key == u"at") {
                     skipSpace();
                     if (m_p == m_end || (*m_p != '-' && (*m_p < '0' || *m_p > '9'))) {
@@ -922,6 +949,18 @@ void writeCounts(Writer& out, const VersionVector& counts)
     out.raw("}");
 }
 
+void writeDots(Writer& out, const std::vector<Dot>& dots)
+{
+    out.raw("[");
+    bool first = true;
+    for (const Dot& dot : dots) {
+        out.raw(first ? "" : ", ");
+        first = false;
+        writeCounts(out, VersionVector{{dot.computer, dot.count}});
+    }
+    out.raw("]");
+}
+
 void writeHistory(Writer& out, int level, const NoteHistory& history)
 {
     out.raw("{\n");
@@ -949,6 +988,10 @@ void writeHistory(Writer& out, int level, const NoteHistory& history)
         out.indent(level + 1);
     }
     out.raw("}");
+    if (!history.setAside.empty()) {
+        out.key(level + 1, "setAside", false);
+        writeDots(out, history.setAside);
+    }
     out.key(level + 1, "versions", false);
     writeCounts(out, history.versions);
     out.raw("\n");
@@ -1042,6 +1085,10 @@ void writeDeleted(Writer& out, const std::vector<Tombstone>& tombstones)
         out.integer(stone.deletedAtMs);
         out.key(3, "id", false);
         out.ascii(stone.id.toByteArray(QUuid::WithoutBraces).toUpper());
+        if (!stone.setAside.empty()) {
+            out.key(3, "setAside", false);
+            writeDots(out, stone.setAside);
+        }
         out.key(3, "versions", false);
         writeCounts(out, stone.versions);
         out.raw("\n");

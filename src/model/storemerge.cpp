@@ -40,6 +40,27 @@ void takeFrame(NoteData& to, const NoteData& from)
     to.expandedHeight = from.expandedHeight;
 }
 
+Dot wordsOf(const NoteData& note)
+{
+    const auto it = note.history->changes.find(notehistory::textGroup);
+    return it == note.history->changes.end() ? Dot{} : it->second;
+}
+
+std::vector<Dot> united(const std::vector<Dot>& a, const std::vector<Dot>& b)
+{
+    std::vector<Dot> out;
+    std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
+    return out;
+}
+
+// Whether the words of `later` descend from the words `words`: it has seen
+// them and they were not set beside on the way.
+bool wordsDescend(const NoteData& later, const VersionVector& from, const Dot& words)
+{
+    return hasSeen(from, words) && !std::binary_search(later.history->setAside.begin(),
+                                                       later.history->setAside.end(), words);
+}
+
 // A version of a note set beside it: the same id on every computer that makes
 // it from the same version.
 NoteData besideAs(const NoteData& note, const QUuid& id)
@@ -131,18 +152,14 @@ std::optional<Dot> changeOf(const NoteData& note, const QString& group)
     return it->second;
 }
 
-// Which side's value of a group the merge keeps: the one whose change the
-// other has seen is older; changes made apart go by the fixed order.
+// Which side's value of a group the merge keeps. Change counts grow past every
+// count a computer has seen, so the later change by the fixed order is also
+// the one made after seeing the other: the choice is the same whichever side
+// merges and in whatever order versions meet.
 Side pick(const NoteData& ours, const NoteData& theirs, const QString& group)
 {
     const std::optional<Dot> mine = changeOf(ours, group);
     const std::optional<Dot> other = changeOf(theirs, group);
-    const bool mineSeen = hasSeen(theirs.history->versions, mine);
-    const bool otherSeen = hasSeen(ours.history->versions, other);
-    if (mineSeen && !otherSeen)
-        return Side::Theirs;
-    if (otherSeen && !mineSeen)
-        return Side::Ours;
     if (later(other, mine))
         return Side::Theirs;
     if (later(mine, other))
@@ -167,79 +184,80 @@ bool changedApart(const NoteData& side, const NoteData& other, const QString& gr
     return !hasSeen(other.history->versions, changeOf(side, group));
 }
 
+// The order in which versions whose words changed apart take the place: by
+// the computer that last typed first, so that more typing on the same two
+// computers never turns it round (the windows would trade places).
+auto wordsRank(const NoteData& side)
+{
+    const std::optional<Dot> change = changeOf(side, textGroup);
+    return std::make_tuple(change ? change->computer : QString(), change ? change->count : 0,
+                           canonical(side.history->versions), side.text);
+}
+
 NoteOutcome mergeVersioned(const NoteData& ours, const NoteData& theirs,
                            const CombineFormatting& combine)
 {
     const Order order = compare(ours.history->versions, theirs.history->versions);
-    if (order == Order::After || (order == Order::Equal && sameFields(ours, theirs) &&
-                                  ours.history == theirs.history))
+    if (order == Order::After || order == Order::Before) {
+        NoteData newer = order == Order::After ? ours : theirs;
+        newer.history->setAside = united(ours.history->setAside, theirs.history->setAside);
+        return {newer, std::nullopt, false};
+    }
+    if (order == Order::Equal && ours == theirs)
         return {ours, std::nullopt, false};
-    if (order == Order::Before)
-        return {theirs, std::nullopt, false};
 
     NoteData merged = ours;
     merged.history->versions = joined(ours.history->versions, theirs.history->versions);
+    merged.history->setAside = united(ours.history->setAside, theirs.history->setAside);
     for (const QString& group : {frameGroup, colorGroup, fontGroup, translucentGroup}) {
         if (pick(ours, theirs, group) == Side::Theirs)
             takeChange(merged, theirs, group);
     }
 
-    if (ours.text == theirs.text) {
-        if (pick(ours, theirs, rtfdGroup) == Side::Theirs)
-            takeChange(merged, theirs, rtfdGroup);
-        if (pick(ours, theirs, textGroup) == Side::Theirs)
-            takeChange(merged, theirs, textGroup);
-        return {merged, std::nullopt, false};
-    }
-
-    const bool oursWords = changedApart(ours, theirs, textGroup);
-    const bool theirWords = changedApart(theirs, ours, textGroup);
-    // New words on one side, new formatting on the other: the formatting goes
-    // onto the new words where the rich text allows.
-    const auto wordsFrom = [&](const NoteData& worded, const NoteData& formatted) -> bool {
-        const bool formattedApart = changedApart(formatted, worded, rtfdGroup);
-        std::optional<NoteData> both;
-        if (formattedApart && combine)
-            both = combine(formatted, worded);
-        if (formattedApart && !both)
-            return false;
-        merged.text = worded.text;
-        merged.rtfd = both ? both->rtfd : worded.rtfd;
-        const std::optional<Dot> rtfdChange =
-            changeOf(formattedApart ? formatted : worded, rtfdGroup);
-        if (rtfdChange)
-            merged.history->changes[rtfdGroup] = *rtfdChange;
-        if (const std::optional<Dot> textChange = changeOf(worded, textGroup))
-            merged.history->changes[textGroup] = *textChange;
-        return true;
-    };
-    if (!oursWords && !theirWords) {
-        // Both have seen each other's words: one change written two ways.
-        if (pick(ours, theirs, textGroup) == Side::Theirs) {
-            takeChange(merged, theirs, textGroup);
-            takeChange(merged, theirs, rtfdGroup);
+    const bool oursWords = ours.text != theirs.text && changedApart(ours, theirs, textGroup);
+    const bool theirWords = ours.text != theirs.text && changedApart(theirs, ours, textGroup);
+    if (!oursWords || !theirWords) {
+        // New words on one side only (or none): they win; formatting the other
+        // side gave the old words goes onto them where the rich text allows.
+        const bool wordsTheirs =
+            theirWords || (!oursWords && pick(ours, theirs, textGroup) == Side::Theirs);
+        const NoteData& worded = wordsTheirs ? theirs : ours;
+        const NoteData& formatted = wordsTheirs ? ours : theirs;
+        takeChange(merged, worded, textGroup);
+        if (ours.text == theirs.text) {
+            if (pick(ours, theirs, rtfdGroup) == Side::Theirs)
+                takeChange(merged, theirs, rtfdGroup);
+            else
+                takeChange(merged, ours, rtfdGroup);
+            return {merged, std::nullopt, false};
         }
-        return {merged, std::nullopt, false};
+        if (!changedApart(formatted, worded, rtfdGroup) || formatted.rtfd == worded.rtfd) {
+            takeChange(merged, worded, rtfdGroup);
+            return {merged, std::nullopt, false};
+        }
+        if (combine) {
+            if (const std::optional<NoteData> both = combine(formatted, worded)) {
+                merged.rtfd = both->rtfd;
+                const std::optional<Dot> a = changeOf(formatted, rtfdGroup);
+                const std::optional<Dot> b = changeOf(worded, rtfdGroup);
+                if (const std::optional<Dot> last = later(a, b) ? a : b)
+                    merged.history->changes[rtfdGroup] = *last;
+                return {merged, std::nullopt, false};
+            }
+        }
     }
-    if (theirWords && !oursWords && wordsFrom(theirs, ours))
-        return {merged, std::nullopt, false};
-    if (oursWords && !theirWords && wordsFrom(ours, theirs))
-        return {merged, std::nullopt, false};
 
-    // Words changed on both sides (or formatting that cannot follow them): the
-    // later version by the fixed order stays in place, the other goes beside.
-    // By the computer that last typed on each side first: more typing on the
-    // same sides must not turn the order round, or the windows would trade places.
-    const auto rank = [](const NoteData& side) {
-        const std::optional<Dot> change = changeOf(side, textGroup);
-        return std::make_tuple(change ? change->computer : QString(), change ? change->count : 0,
-                               canonical(side.history->versions));
-    };
-    const bool theirsWin = rank(theirs) > rank(ours);
+    // Words changed on both sides (or formatting that cannot follow new words):
+    // one version stays in place, the other goes beside under an id derived
+    // from it, the same on every computer.
+    const bool theirsWin = wordsRank(theirs) > wordsRank(ours);
     const NoteData& winner = theirsWin ? theirs : ours;
     const NoteData& loser = theirsWin ? ours : theirs;
     takeChange(merged, winner, textGroup);
     takeChange(merged, winner, rtfdGroup);
+    // The words in place no longer descend from the loser's: copies of them
+    // set beside later never replace the one made now.
+    merged.history->setAside = united(merged.history->setAside, {wordsOf(loser)});
     return {merged, besideAs(loser, idBeside(loser)), theirsWin};
 }
 
@@ -259,13 +277,16 @@ bool deletedBy(const NoteData& note, const Tombstone* stone, const NoteData* bas
     if (!stone)
         return false;
     if (note.history) {
-        // Deleted unless a value it holds was set by a change the deleter had
-        // not seen (versions merged in alone change nothing it shows).
+        // A version whose words went beside lives on there.
+        if (std::binary_search(stone->setAside.begin(), stone->setAside.end(), wordsOf(note)))
+            return true;
+        // Deleted unless a value it shows was set by a change the deleter had
+        // not seen: versions merged in whose words went beside change nothing
+        // it shows.
         if (!note.history->changes.empty()) {
-            return std::all_of(note.history->changes.begin(), note.history->changes.end(),
-                               [stone](const auto& change) {
-                                   return hasSeen(stone->versions, change.second);
-                               });
+            return std::all_of(
+                note.history->changes.begin(), note.history->changes.end(),
+                [stone](const auto& change) { return hasSeen(stone->versions, change.second); });
         }
         const Order order = compare(note.history->versions, stone->versions);
         return order == Order::Before || order == Order::Equal;
@@ -275,63 +296,17 @@ bool deletedBy(const NoteData& note, const Tombstone* stone, const NoteData* bas
     return base && sameContent(*base, note);
 }
 
-// Notes set beside another under a derived id.
-std::vector<const NoteData*> besideNotes(const std::vector<NoteData>& notes)
-{
-    std::vector<const NoteData*> out;
-    for (const NoteData& note : notes) {
-        if (note.history && note.history->besideOf)
-            out.push_back(&note);
-    }
-    return out;
-}
-
-// The note set beside note `id` from a version that `descendant` has seen:
-// one computer already put that line of the note's words aside.
-const NoteData* besideFrom(const std::vector<const NoteData*>& candidates, const QUuid& id,
-                           const NoteData& descendant)
-{
-    for (const NoteData* candidate : candidates) {
-        if (candidate->history->besideOf != id)
-            continue;
-        const Order order = compare(candidate->history->besideFrom, descendant.history->versions);
-        if (order == Order::Before || order == Order::Equal)
-            return candidate;
-    }
-    return nullptr;
-}
-
-// Later words of a version that was set beside (`aside`), arriving from a
-// computer that went on typing in the note it was set beside from. Changes of
-// the two are not comparable: `aside` counts its own since it was set aside.
-struct Folded
-{
-    NoteData inPlace;             // under aside's id
-    std::optional<NoteData> also; // both went on: the arriving words beside it
-};
-
-Folded foldIntoBeside(const NoteData& aside, const NoteData& arriving)
-{
-    const NoteHistory& history = *aside.history;
-    const Order news = compare(arriving.history->versions, history.besideFrom);
-    if (news == Order::Before || news == Order::Equal)
-        return {aside, std::nullopt};
-    NoteData moved = arriving;
-    moved.id = aside.id;
-    moved.history->besideOf = history.besideOf;
-    moved.history->besideFrom = history.besideFrom;
-    if (history.versions == history.besideFrom)
-        return {moved, std::nullopt};
-    NoteData also = arriving;
-    also.id = aside.id;
-    return {aside, besideAs(also, derivedId(aside.id, canonical(arriving.history->versions)))};
-}
-
 bool hasHistories(const State& state)
 {
     return !state.tombstones.empty() ||
            std::any_of(state.notes.begin(), state.notes.end(),
                        [](const NoteData& note) { return note.history.has_value(); });
+}
+
+bool untouchedBeside(const NoteData& note)
+{
+    return note.history && note.history->besideOf &&
+           note.history->versions == note.history->besideFrom;
 }
 
 } // namespace
@@ -370,6 +345,7 @@ std::vector<Tombstone> joinedTombstones(const std::vector<Tombstone>& a,
         }
         Tombstone& mine = out[*it];
         mine.versions = joined(mine.versions, stone.versions);
+        mine.setAside = united(mine.setAside, stone.setAside);
         mine.deletedAtMs = std::max(mine.deletedAtMs, stone.deletedAtMs);
     }
     std::sort(out.begin(), out.end(),
@@ -378,209 +354,195 @@ std::vector<Tombstone> joinedTombstones(const std::vector<Tombstone>& a,
 }
 
 Result merge(const std::vector<NoteData>& base, const State& ours, const State& theirs,
-             const CombineFormatting& combine)
+             const CombineFormatting& combine, qint64 nowMs)
 {
     const Index baseIndex = indexOf(base);
     const Index theirIndex = indexOf(theirs.notes);
     const Index ourIndex = indexOf(ours.notes);
-
-    Result result;
-    result.tombstones = joinedTombstones(ours.tombstones, theirs.tombstones);
-    Stones stones;
-    for (const Tombstone& stone : result.tombstones)
-        stones.insert(stone.id, &stone);
     // A version without any history and without deletions comes from a
     // program that keeps none: a note missing from it was deleted there.
     // Any other version deletes only through its tombstones.
     const bool theirsKeepNoHistory = !theirs.notes.empty() && !hasHistories(theirs);
 
-    // Words that lost a conflict earlier and were typed on since, on either
-    // side, go on beside where the conflict put them, not into a new conflict.
-    QHash<QUuid, const NoteData*> oursGoBeside;
-    QHash<QUuid, NoteData> theirsGoBeside;
-    QSet<QUuid> keptInPlace;
-    const std::vector<const NoteData*> theirBeside = besideNotes(theirs.notes);
-    const std::vector<const NoteData*> ourBeside = besideNotes(ours.notes);
-    if (!theirBeside.empty() || !ourBeside.empty()) {
-        for (const NoteData& note : ours.notes) {
-            const NoteData* there = find(theirIndex, note.id);
-            if (!there || !note.history || !there->history ||
-                compare(note.history->versions, there->history->versions) != Order::Concurrent)
-                continue;
-            if (const NoteData* aside = besideFrom(theirBeside, note.id, note);
-                aside && !find(ourIndex, aside->id)) {
-                oursGoBeside.insert(note.id, aside);
-            } else if (const NoteData* mine = besideFrom(ourBeside, note.id, *there)) {
-                theirsGoBeside.insert(mine->id, *there);
-                keptInPlace.insert(note.id);
-            }
-        }
-    }
-
-    // The same words set beside twice (each computer set the other's version
-    // aside before it saw the other do so): the older one goes into the newer.
-    QHash<QUuid, const NoteData*> oursSuperseded;
-    QSet<QUuid> theirsSuperseded;
-    for (const NoteData* there : theirBeside) {
-        if (find(ourIndex, there->id))
-            continue;
-        for (const NoteData* mine : ourBeside) {
-            if (mine->history->besideOf != there->history->besideOf || find(theirIndex, mine->id))
-                continue;
-            // Only a version untouched since it was set aside is older than
-            // another: the changes of two notes are not comparable.
-            const auto untouched = [](const NoteData* n) {
-                return n->history->versions == n->history->besideFrom;
-            };
-            const Order order = compare(mine->history->besideFrom, there->history->besideFrom);
-            if (untouched(there) && (order == Order::After || order == Order::Equal)) {
-                theirsSuperseded.insert(there->id);
-                break;
-            }
-            if (untouched(mine) && order == Order::Before && !oursSuperseded.contains(mine->id)) {
-                oursSuperseded.insert(mine->id, there);
-                break;
-            }
-        }
-    }
-
-    result.notes.reserve(ours.notes.size() + theirs.notes.size());
+    // Every note of both sides, one per id, ours first in our order.
+    std::vector<NoteData> joinedNotes;
+    joinedNotes.reserve(ours.notes.size() + theirs.notes.size());
+    QHash<QUuid, std::size_t> at;
     std::vector<NoteData> beside;
+    // Our notes whose words lost and now live beside.
+    struct Lost
+    {
+        QUuid id;
+        Dot words;
+        VersionVector versions;
+    };
+    std::vector<Lost> oursLost;
     for (const NoteData& note : ours.notes) {
-        const NoteData* before = find(baseIndex, note.id);
         const NoteData* there = find(theirIndex, note.id);
-        const Tombstone* stone = stones.value(note.id, nullptr);
-        if (const auto moving = oursGoBeside.constFind(note.id); moving != oursGoBeside.cend()) {
-            Folded folded = foldIntoBeside(**moving, note);
-            if (folded.also) {
-                // Typed on both since: ours goes on beside that version.
-                result.rekeyed.emplace_back(note.id, *folded.also);
-                result.notes.push_back(*folded.also);
-                result.added.push_back(std::move(folded.inPlace));
-            } else {
-                result.rekeyed.emplace_back(note.id, folded.inPlace);
-                result.notes.push_back(std::move(folded.inPlace));
-            }
-            if (!deletedBy(*there, stone, before))
-                result.added.push_back(*there);
-            continue;
-        }
-        if (const auto newer = oursSuperseded.constFind(note.id); newer != oursSuperseded.cend()) {
-            result.rekeyed.emplace_back(note.id, **newer);
-            result.notes.push_back(**newer);
-            continue;
-        }
-        if (keptInPlace.contains(note.id)) {
-            result.notes.push_back(note);
-            continue;
-        }
-        if (const auto arriving = theirsGoBeside.constFind(note.id);
-            arriving != theirsGoBeside.cend()) {
-            Folded folded = foldIntoBeside(note, *arriving);
-            if (!(folded.inPlace == note))
-                result.updated.push_back(folded.inPlace);
-            result.notes.push_back(std::move(folded.inPlace));
-            if (folded.also)
-                beside.push_back(std::move(*folded.also));
-            continue;
-        }
+        at.insert(note.id, joinedNotes.size());
         if (!there) {
-            const bool deletedThere =
-                deletedBy(note, stone, before) ||
-                (theirsKeepNoHistory && !stone && before && sameContent(*before, note));
-            if (deletedThere) {
-                result.removed.push_back(note.id);
-                continue;
-            }
-            result.notes.push_back(note);
+            joinedNotes.push_back(note);
             continue;
         }
-        NoteOutcome outcome = mergeNote(before, note, *there, combine);
-        if (deletedBy(outcome.note, stone, before)) {
-            result.removed.push_back(note.id);
-            continue;
-        }
-        if (outcome.oursMoves && find(ourIndex, outcome.beside->id)) {
-            // Our version is beside already: it stays there, this one in place.
-            outcome.oursMoves = false;
-            outcome.beside.reset();
-            outcome.note = note;
-        }
-        if (outcome.oursMoves) {
-            // Our version lives on beside, in our window; the winner comes new.
-            if (const NoteData* besideThere = find(theirIndex, outcome.beside->id)) {
-                NoteOutcome inner = mergeNote(nullptr, *outcome.beside, *besideThere, combine);
-                if (inner.oursMoves) {
-                    result.added.push_back(std::move(inner.note));
-                    outcome.beside = std::move(inner.beside);
-                } else {
-                    outcome.beside = std::move(inner.note);
-                    if (inner.beside)
-                        beside.push_back(std::move(*inner.beside));
-                }
-            }
-            result.rekeyed.emplace_back(note.id, *outcome.beside);
-            result.notes.push_back(*outcome.beside);
-            result.added.push_back(std::move(outcome.note));
-            continue;
-        }
-        if (!(outcome.note == note))
-            result.updated.push_back(outcome.note);
-        result.notes.push_back(std::move(outcome.note));
+        NoteOutcome outcome = mergeNote(find(baseIndex, note.id), note, *there, combine);
+        if (outcome.oursMoves && note.history)
+            oursLost.push_back({note.id, wordsOf(note), note.history->versions});
+        joinedNotes.push_back(std::move(outcome.note));
         if (outcome.beside)
             beside.push_back(std::move(*outcome.beside));
     }
     for (const NoteData& note : theirs.notes) {
-        const bool movedHere =
-            std::any_of(result.rekeyed.begin(), result.rekeyed.end(),
-                        [&note](const auto& moved) { return moved.second.id == note.id; });
-        if (find(ourIndex, note.id) || movedHere || theirsSuperseded.contains(note.id))
+        if (at.contains(note.id))
             continue;
+        at.insert(note.id, joinedNotes.size());
+        joinedNotes.push_back(note);
+    }
+    // A version set beside that a side holds already merges with it by its
+    // own id. Each round sets beside only versions with strictly fewer
+    // changes, so this ends.
+    for (std::size_t i = 0; i < beside.size(); ++i) {
+        NoteData note = beside[i];
+        const auto it = at.constFind(note.id);
+        if (it == at.cend()) {
+            at.insert(note.id, joinedNotes.size());
+            joinedNotes.push_back(std::move(note));
+            continue;
+        }
+        NoteOutcome outcome = mergeNote(nullptr, joinedNotes[*it], note, combine);
+        joinedNotes[*it] = std::move(outcome.note);
+        if (outcome.beside && beside.size() < 64)
+            beside.push_back(std::move(*outcome.beside));
+    }
+
+    Result result;
+    std::vector<Tombstone> stonesMade;
+    // The same words set beside twice (a computer went on typing before it
+    // saw its words set aside): an untouched older copy makes way for the newer.
+    QHash<QUuid, std::vector<const NoteData*>> besideByOrigin;
+    for (const NoteData& note : joinedNotes) {
+        if (note.history && note.history->besideOf)
+            besideByOrigin[*note.history->besideOf].push_back(&note);
+    }
+    for (const auto& copies : std::as_const(besideByOrigin)) {
+        for (const NoteData* older : copies) {
+            if (!untouchedBeside(*older))
+                continue;
+            const bool superseded =
+                std::any_of(copies.begin(), copies.end(), [older](const NoteData* newer) {
+                    if (newer == older ||
+                        !wordsDescend(*newer, newer->history->besideFrom, wordsOf(*older)))
+                        return false;
+                    // The same words set beside twice: one copy stays, the
+                    // same one everywhere.
+                    return !(wordsOf(*newer) == wordsOf(*older)) || !untouchedBeside(*newer) ||
+                           canonical(older->history->besideFrom) <
+                               canonical(newer->history->besideFrom);
+                });
+            if (superseded)
+                stonesMade.push_back(Tombstone{older->id, older->history->versions, {}, nowMs});
+        }
+    }
+    result.tombstones =
+        joinedTombstones(joinedTombstones(ours.tombstones, theirs.tombstones), stonesMade);
+    Stones stones;
+    for (const Tombstone& stone : result.tombstones)
+        stones.insert(stone.id, &stone);
+
+    std::vector<NoteData> kept;
+    kept.reserve(joinedNotes.size());
+    std::vector<Tombstone> deletedAside;
+    for (NoteData& note : joinedNotes) {
         const NoteData* before = find(baseIndex, note.id);
         const Tombstone* stone = stones.value(note.id, nullptr);
-        if (stone ? deletedBy(note, stone, before) || (!note.history && !before)
-                  : (!note.history && before && sameContent(*before, note)))
-            continue;
-        result.added.push_back(note);
+        const bool oursHas = find(ourIndex, note.id);
+        const bool theirsHas = find(theirIndex, note.id);
+        bool deleted = deletedBy(note, stone, before);
+        // Missing from a file that keeps no history: deleted there unless
+        // changed here since the version last seen.
+        if (oursHas && !theirsHas)
+            deleted =
+                deleted || (theirsKeepNoHistory && !stone && before && sameContent(*before, note));
+        else if (!oursHas && theirsHas && !note.history)
+            deleted = stone ? deleted || !before : before && sameContent(*before, note);
+        if (!deleted) {
+            kept.push_back(std::move(note));
+        } else if (stone && note.history && !note.history->setAside.empty()) {
+            deletedAside.push_back(
+                Tombstone{note.id, stone->versions, note.history->setAside, stone->deletedAtMs});
+        }
     }
-    // A version set beside that either side holds already, or deleted since, is
-    // merged by its own id.
-    for (NoteData& note : beside) {
-        const bool known = find(ourIndex, note.id) || find(theirIndex, note.id) ||
-                           std::any_of(result.notes.begin(), result.notes.end(),
-                                       [&note](const NoteData& n) { return n.id == note.id; }) ||
-                           std::any_of(result.added.begin(), result.added.end(),
-                                       [&note](const NoteData& n) { return n.id == note.id; });
-        if (!known && !deletedBy(note, stones.value(note.id, nullptr), nullptr))
-            result.added.push_back(std::move(note));
+    result.tombstones = joinedTombstones(result.tombstones, deletedAside);
+
+    // A copy set beside whose words the note in place went on from (its
+    // computer typed on before it saw them set aside, and the winner is gone)
+    // makes way for it.
+    {
+        const Index inPlace = indexOf(kept);
+        std::vector<Tombstone> replaced;
+        for (const NoteData& note : kept) {
+            if (!untouchedBeside(note))
+                continue;
+            const NoteData* origin = find(inPlace, *note.history->besideOf);
+            if (origin && origin->history &&
+                wordsDescend(*origin, origin->history->versions, wordsOf(note)))
+                replaced.push_back(Tombstone{note.id, note.history->versions, {}, nowMs});
+        }
+        if (!replaced.empty()) {
+            result.tombstones = joinedTombstones(result.tombstones, replaced);
+            std::erase_if(kept, [&replaced](const NoteData& note) {
+                return std::any_of(replaced.begin(), replaced.end(),
+                                   [&note](const Tombstone& stone) { return stone.id == note.id; });
+            });
+        }
     }
-    // One note per id: a version that reached an id from two sides is merged.
-    QHash<QUuid, std::size_t> kept;
-    for (std::size_t i = 0; i < result.notes.size(); ++i)
-        kept.insert(result.notes[i].id, i);
-    std::vector<NoteData> added;
-    for (std::size_t i = 0; i < result.added.size(); ++i) {
-        NoteData& note = result.added[i];
-        const auto at = kept.constFind(note.id);
-        if (at == kept.cend()) {
-            kept.insert(note.id, result.notes.size() + added.size());
-            added.push_back(std::move(note));
+
+    // Our window of a note whose words lost goes on with the copy that holds
+    // them: the newest copy set beside from a version that has seen ours.
+    const Index keptIndex = indexOf(kept);
+    QHash<QUuid, QUuid> movedTo;
+    QSet<QUuid> targets;
+    for (const auto& [id, words, versions] : oursLost) {
+        const NoteData* target = nullptr;
+        for (const NoteData& note : kept) {
+            if (!note.history || note.history->besideOf != id || ourIndex.contains(note.id) ||
+                targets.contains(note.id) || !wordsDescend(note, note.history->besideFrom, words))
+                continue;
+            const Order order = compare(versions, note.history->besideFrom);
+            if ((order == Order::Before || order == Order::Equal) &&
+                (!target ||
+                 compare(note.history->besideFrom, target->history->besideFrom) == Order::Before))
+                target = &note;
+        }
+        if (target) {
+            movedTo.insert(id, target->id);
+            targets.insert(target->id);
+            result.rekeyed.emplace_back(id, *target);
+        }
+    }
+
+    for (const NoteData& note : kept) {
+        const NoteData* mine = find(ourIndex, note.id);
+        if (targets.contains(note.id)) {
             continue;
         }
-        const bool inAdded = *at >= result.notes.size();
-        NoteData& there = inAdded ? added[*at - result.notes.size()] : result.notes[*at];
-        NoteOutcome both = mergeNote(nullptr, there, note, combine);
-        there = std::move(both.note);
-        if (!inAdded) {
-            for (auto& moved : result.rekeyed) {
-                if (moved.second.id == there.id)
-                    moved.second = there;
-            }
+        if (!mine || movedTo.contains(note.id)) {
+            result.added.push_back(note);
+            continue;
         }
-        if (both.beside && !kept.contains(both.beside->id))
-            result.added.push_back(std::move(*both.beside));
+        if (!(note == *mine))
+            result.updated.push_back(note);
     }
-    result.added = std::move(added);
+    for (const NoteData& note : ours.notes) {
+        if (!keptIndex.contains(note.id) && !movedTo.contains(note.id))
+            result.removed.push_back(note.id);
+    }
+    // Ours in our order (a moved note where its window is), then the new ones.
+    for (const NoteData& note : ours.notes) {
+        if (const auto moved = movedTo.constFind(note.id); moved != movedTo.cend())
+            result.notes.push_back(*find(keptIndex, *moved));
+        else if (const NoteData* now = find(keptIndex, note.id))
+            result.notes.push_back(*now);
+    }
     result.notes.insert(result.notes.end(), result.added.begin(), result.added.end());
     return result;
 }

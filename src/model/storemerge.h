@@ -70,8 +70,11 @@ using CombineFormatting =
 // theirs is added beside; deleted on one side, gone unless the other side
 // changed its content. The result depends on what the sides hold, not on the
 // order of their lists.
+// `nowMs` stamps the deletions the merge itself makes (a copy set beside that a
+// newer copy of the same words replaces).
 [[nodiscard]] Result merge(const std::vector<NoteData>& base, const State& ours,
-                           const State& theirs, const CombineFormatting& combine = {});
+                           const State& theirs, const CombineFormatting& combine = {},
+                           qint64 nowMs = 0);
 [[nodiscard]] Result merge(const std::vector<NoteData>& base, const std::vector<NoteData>& ours,
                            const std::vector<NoteData>& theirs);
 

@@ -79,9 +79,8 @@ std::vector<NoteData> StoreSession::load()
 
 void StoreSession::noteCounts(const VersionVector& versions)
 {
-    const auto mine = versions.find(m_computer);
-    if (mine != versions.end())
-        m_lastCount = std::max(m_lastCount, mine->second);
+    for (const auto& [computer, count] : versions)
+        m_lastCount = std::max(m_lastCount, count);
 }
 
 void StoreSession::remember(const NoteData& record)
@@ -103,7 +102,8 @@ std::vector<NoteData> StoreSession::records()
         const NoteData* before = known == m_known.cend() ? nullptr : &*known;
         if (before) {
             const auto reported = m_reported.constFind(note.id);
-            if (notehistory::sameFields(note, reported == m_reported.cend() ? *before : *reported)) {
+            if (notehistory::sameFields(note,
+                                        reported == m_reported.cend() ? *before : *reported)) {
                 note = *before;
                 continue;
             }
@@ -124,28 +124,32 @@ void StoreSession::noteDeleted(const QUuid& id)
     const auto known = m_known.constFind(id);
     const std::optional<NoteData> live = m_board.liveRecord(id);
     VersionVector seen;
+    std::vector<Dot> setAside;
+    if (known != m_known.cend() && known->history)
+        setAside = known->history->setAside;
     if (live) {
         NoteData record = *live;
         if (known != m_known.cend() && notehistory::sameFields(*live, *known))
             record = *known;
         else
-            record = notehistory::recordEdit(known == m_known.cend() ? nullptr : &*known,
-                                             record, m_computer, m_lastCount);
+            record = notehistory::recordEdit(known == m_known.cend() ? nullptr : &*known, record,
+                                             m_computer, m_lastCount);
         seen = record.history ? record.history->versions : VersionVector{};
     } else if (known != m_known.cend() && known->history) {
         seen = known->history->versions;
     }
     m_known.remove(id);
     m_reported.remove(id);
-    std::erase_if(m_tombstones, [&id](const Tombstone& stone) { return stone.id == id; });
-    m_tombstones.push_back(
-        Tombstone{id, std::move(seen), m_hooks.clock().toMSecsSinceEpoch()});
+    noteCounts(seen);
+    // Joined with an earlier deletion of the same note: what both deleters saw.
+    m_tombstones = storemerge::joinedTombstones(
+        m_tombstones,
+        {Tombstone{id, std::move(seen), std::move(setAside), m_hooks.clock().toMSecsSinceEpoch()}});
 }
 
 std::vector<Tombstone> StoreSession::liveTombstones() const
 {
-    const qint64 oldest =
-        m_hooks.clock().toMSecsSinceEpoch() - tombstoneDays * 24 * 60 * 60 * 1000;
+    const qint64 oldest = m_hooks.clock().toMSecsSinceEpoch() - tombstoneDays * 24 * 60 * 60 * 1000;
     std::vector<Tombstone> kept;
     for (const Tombstone& stone : m_tombstones) {
         if (stone.deletedAtMs >= oldest)
@@ -274,7 +278,8 @@ StoreSession::Pull StoreSession::pullExternalChanges()
         return Pull::Unchanged;
     }
     ++m_externalMerges;
-    applyMerge(storemerge::merge(m_base, ours, theirState, m_hooks.combineFormatting));
+    applyMerge(storemerge::merge(m_base, ours, theirState, m_hooks.combineFormatting,
+                                 m_hooks.clock().toMSecsSinceEpoch()));
     m_base = theirState.notes;
     // Written back only when ours differs from what the file holds now, so two
     // computers do not answer each other's writes for ever.
@@ -293,8 +298,9 @@ void StoreSession::setUnreadable()
 void StoreSession::applyMerge(const storemerge::Result& changes)
 {
 
-
     m_tombstones = changes.tombstones;
+    for (const Tombstone& stone : m_tombstones)
+        noteCounts(stone.versions);
     for (const QUuid& id : changes.removed) {
         m_board.removeNote(id);
         m_known.remove(id);
@@ -358,8 +364,8 @@ void StoreSession::mergeConflictCopies()
         const storemerge::State ours{asSaved(records()), liveTombstones()};
         const storemerge::State theirs{asSaved(std::move(copy->notes)),
                                        std::move(copy->tombstones)};
-        const storemerge::Result result =
-            storemerge::merge({}, ours, theirs, m_hooks.combineFormatting);
+        const storemerge::Result result = storemerge::merge(
+            {}, ours, theirs, m_hooks.combineFormatting, m_hooks.clock().toMSecsSinceEpoch());
         changed = changed || result.changesOurs() || result.tombstones != ours.tombstones;
         applyMerge(result);
         m_mergedCopies << hash;
@@ -402,7 +408,8 @@ bool StoreSession::reload(bool saveFailing)
 {
     if (saveFailing)
         return false; // the edits in the windows exist nowhere else
-    const safefile::ReadResult read = safefile::readRegularFile(m_store.fileURL(), Store::maxFileBytes);
+    const safefile::ReadResult read =
+        safefile::readRegularFile(m_store.fileURL(), Store::maxFileBytes);
     LoadResult loaded = m_store.read();
     if (loaded.state != LoadResult::State::Read) {
         // A missing or half-written file is not "no notes": keep ours.

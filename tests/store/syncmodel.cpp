@@ -87,7 +87,8 @@ public:
     void addQuietly(const NoteData& record) override
     {
         if (qEnvironmentVariableIsSet("QUILLMOTE_MODEL_TRACE"))
-            qInfo("  add %s (%s)", qPrintable(record.id.toString().right(4)), qPrintable(record.text));
+            qInfo("  add %s (%s)", qPrintable(record.id.toString().right(4)),
+                  qPrintable(record.text));
         notes.push_back(record);
     }
     void removeNote(const QUuid& id) override
@@ -185,8 +186,8 @@ private:
         StoreSession::Hooks hooks;
         hooks.clock = [] { return QDateTime(QDate(2026, 12, 17), QTime(10, 0), QTimeZone::utc()); };
         computer.session = std::make_unique<StoreSession>(store, computer.computerId,
-                                                          computer.board, std::move(hooks),
-                                                          nullptr, SaveWriter::Threading::Inline);
+                                                          computer.board, std::move(hooks), nullptr,
+                                                          SaveWriter::Threading::Inline);
         computer.session->setBackupFolder(m_dir.path() + QStringLiteral("/backups-") +
                                           computer.name);
         QObject::connect(computer.session.get(), &StoreSession::saveFinished,
@@ -487,7 +488,8 @@ private:
             shown.sort();
             stored.sort();
             if (shown != stored) {
-                m_faults << QStringLiteral("%1 shows other notes than the file").arg(computer->name);
+                m_faults
+                    << QStringLiteral("%1 shows other notes than the file").arg(computer->name);
                 if (qEnvironmentVariableIsSet("QUILLMOTE_MODEL_TRACE"))
                     qInfo("shown: %s", qPrintable(shown.join(u" | ")));
             }
@@ -513,7 +515,8 @@ private:
             }
             if (typists.size() < 2)
                 m_faults << QStringLiteral("%1 is doubled though only %2 typed there")
-                                .arg(it.key(), QStringList(typists.begin(), typists.end()).join(u','));
+                                .arg(it.key(),
+                                     QStringList(typists.begin(), typists.end()).join(u','));
         }
         // A deleted note is back only with words its deleter had not seen.
         for (const Deletion& deletion : m_deletions) {
@@ -538,7 +541,11 @@ private:
 
     Choices& m_choices;
     Topology m_topology;
-    QTemporaryDir m_dir;
+    // In memory where the system has it: thousands of schedules sync their
+    // files thousands of times.
+    QTemporaryDir m_dir{QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                            ? QStringLiteral("/dev/shm/quillmote-model-XXXXXX")
+                            : QDir::tempPath() + QStringLiteral("/quillmote-model-XXXXXX")};
     QStringList m_folders;
     std::vector<Seen> m_seen;
     int m_sequence = 0;

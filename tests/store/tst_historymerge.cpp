@@ -49,10 +49,11 @@ QStringList describe(const Notes& notes)
 {
     QStringList out;
     for (const NoteData& n : notes)
-        out << u"%1 %2 #%3 @%4 %5"_s.arg(n.id == uuid(n.id.toString().right(13).left(12).toInt())
-                                            ? QString::number(n.id.toString().right(13).left(12).toInt())
-                                            : u"beside"_s,
-                                        n.text)
+        out << u"%1 %2 #%3 @%4 %5"_s
+                   .arg(n.id == uuid(n.id.toString().right(13).left(12).toInt())
+                            ? QString::number(n.id.toString().right(13).left(12).toInt())
+                            : u"beside"_s,
+                        n.text)
                    .arg(n.colorIndex)
                    .arg(n.x)
                    .arg(QString::fromUtf8(n.rtfd.value_or(QByteArray())));
@@ -98,10 +99,10 @@ void TestHistoryMerge::rules_data()
         << QStringList{u"1 note #2 @70 plain"_s};
     QTest::newRow("coloured on both: one colour by the fixed order, no copy")
         << note(1, {u"a:color=1"_s}) << note(1, {u"b:color=5"_s})
-        << QStringList{u"1 note #1 @200 plain"_s};
+        << QStringList{u"1 note #5 @200 plain"_s};
     QTest::newRow("words on both: one in place, the other beside")
         << note(1, {u"a:text=mine"_s}) << note(1, {u"b:text=theirs"_s})
-        << QStringList{u"1 mine #0 @200 mine"_s, u"beside theirs #0 @230 theirs"_s};
+        << QStringList{u"1 theirs #0 @200 theirs"_s, u"beside mine #0 @230 mine"_s};
     QTest::newRow("bold here, words there: both in one note")
         << note(1, {u"a:rtfd=bold"_s}) << note(1, {u"b:text=more"_s})
         << QStringList{u"1 more #0 @200 bold+more"_s};
@@ -128,8 +129,8 @@ void TestHistoryMerge::deletions_data()
     QTest::addColumn<NoteData>("deleted");
     QTest::addColumn<NoteData>("elsewhere");
     QTest::addColumn<bool>("stays");
-    QTest::newRow("an untouched old copy stays deleted") << note(1, {u"a:text=x"_s}) << note(1)
-                                                         << false;
+    QTest::newRow("an untouched old copy stays deleted")
+        << note(1, {u"a:text=x"_s}) << note(1) << false;
     QTest::newRow("the same version stays deleted") << note(1) << note(1) << false;
     QTest::newRow("changed elsewhere meanwhile: kept")
         << note(1) << note(1, {u"b:text=later"_s}) << true;
@@ -140,9 +141,10 @@ void TestHistoryMerge::deletions()
     QFETCH(NoteData, deleted);
     QFETCH(NoteData, elsewhere);
     QFETCH(bool, stays);
-    const Tombstone stone{deleted.id, deleted.history->versions, 1};
+    const Tombstone stone{deleted.id, deleted.history->versions, {}, 1};
     // A new version of the file, and a conflict copy with no common version.
-    const storemerge::Result file = storemerge::merge({elsewhere}, {{}, {stone}}, {{elsewhere}, {}});
+    const storemerge::Result file =
+        storemerge::merge({elsewhere}, {{}, {stone}}, {{elsewhere}, {}});
     QCOMPARE(file.notes.size(), stays ? 1u : 0u);
     const storemerge::Result copy = storemerge::merge({}, {{}, {stone}}, {{elsewhere}, {}});
     QCOMPARE(copy.notes.size(), stays ? 1u : 0u);
@@ -157,7 +159,8 @@ void TestHistoryMerge::orderAloneChangesNothing()
 {
     const Notes ours{note(1), note(2, {u"b:text=two"_s})};
     const Notes theirs{ours[1], ours[0]};
-    const storemerge::Result result = storemerge::merge({}, storemerge::State{ours, {}}, storemerge::State{theirs, {}});
+    const storemerge::Result result =
+        storemerge::merge({}, storemerge::State{ours, {}}, storemerge::State{theirs, {}});
     QVERIFY(!result.changesOurs());
     QVERIFY(storemerge::sameState({ours, {}}, {theirs, {}}));
 }
@@ -166,16 +169,19 @@ void TestHistoryMerge::besideIsTheSameOnEveryComputer()
 {
     const NoteData mine = note(1, {u"a:text=mine"_s});
     const NoteData theirs = note(1, {u"b:text=theirs"_s});
-    const storemerge::Result a = storemerge::merge({}, storemerge::State{{mine}, {}}, storemerge::State{{theirs}, {}});
-    const storemerge::Result b = storemerge::merge({}, storemerge::State{{theirs}, {}}, storemerge::State{{mine}, {}});
-    // "theirs" lost by the fixed order: the computer that typed it keeps it in
+    const storemerge::Result a =
+        storemerge::merge({}, storemerge::State{{mine}, {}}, storemerge::State{{theirs}, {}});
+    const storemerge::Result b =
+        storemerge::merge({}, storemerge::State{{theirs}, {}}, storemerge::State{{mine}, {}});
+    // "mine" lost by the fixed order: the computer that typed it keeps it in
     // its window under the id the other computer gives it.
-    QCOMPARE(b.rekeyed.size(), 1u);
-    QCOMPARE(b.rekeyed.front().first, theirs.id);
-    QCOMPARE(a.added.size(), 1u);
-    QCOMPARE(b.rekeyed.front().second, a.added.front());
+    QCOMPARE(a.rekeyed.size(), 1u);
+    QCOMPARE(a.rekeyed.front().first, mine.id);
+    QCOMPARE(b.added.size(), 1u);
+    QCOMPARE(a.rekeyed.front().second, b.added.front());
     // Merging the results again changes nothing on either side.
-    QVERIFY(!storemerge::merge({}, storemerge::State{a.notes, {}}, storemerge::State{b.notes, {}}).changesOurs());
+    QVERIFY(!storemerge::merge({}, storemerge::State{a.notes, {}}, storemerge::State{b.notes, {}})
+                 .changesOurs());
 }
 
 QTEST_GUILESS_MAIN(TestHistoryMerge)

@@ -36,11 +36,15 @@ void TestSyncModel::schedules()
     QFETCH(int, schedules);
     // QUILLMOTE_MODEL_SEED replays one schedule.
     const QByteArray only = qgetenv("QUILLMOTE_MODEL_SEED");
+    // QUILLMOTE_MODEL_FIRST tries other schedules than the suite's.
+    const std::uint64_t first = qgetenv("QUILLMOTE_MODEL_FIRST").toULongLong();
     for (int i = 0; i < schedules; ++i) {
-        const std::uint64_t seed = only.isEmpty() ? std::uint64_t(i) * 7919 + 17 : only.toULongLong();
+        const std::uint64_t seed =
+            only.isEmpty() ? (first + std::uint64_t(i)) * 7919 + 17 : only.toULongLong();
         const syncmodel::Outcome outcome = syncmodel::run(seed, topology, computers, 60);
         if (!outcome.faults.isEmpty())
-            QFAIL(qPrintable(QStringLiteral("seed %1: %2").arg(seed).arg(outcome.faults.join(u"; "))));
+            QFAIL(qPrintable(
+                QStringLiteral("seed %1: %2").arg(seed).arg(outcome.faults.join(u"; "))));
         if (!only.isEmpty())
             break;
     }
