@@ -8,6 +8,7 @@
 #include "conflictcopies.h"
 #include "coordinates.h"
 #include "findwindow.h"
+#include "fonts.h"
 #include "importexport.h"
 #include "memory.h"
 #include "placement.h"
@@ -1193,6 +1194,8 @@ std::optional<QString> AppController::exportAllTo(const QString& path) const
             documents.push_back(note->textView()->document());
         for (const NoteData& data : m_pending) {
             auto& document = loaded.emplace_back(std::make_unique<QTextDocument>());
+            // In the note's font, as its window would show it.
+            document->setDefaultFont(Fonts::font(data.fontName, data.fontSize));
             if (!data.rtfd || !richtext::loadFlatRtfd(*data.rtfd, *document))
                 document->setPlainText(data.text);
             documents.push_back(document.get());
