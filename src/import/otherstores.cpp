@@ -194,7 +194,10 @@ QString programTag(Program program)
 
 QString sourceKey(Program program, const QString& sourceId)
 {
-    return programTag(program) + u':' + sourceId;
+    // Gnote carries Tomboy's notes over with their ids: one note, whichever
+    // program it is brought from first.
+    const Program family = program == Program::Tomboy ? Program::Gnote : program;
+    return programTag(family) + u':' + sourceId;
 }
 
 std::optional<Found> find(Program program, const Roots& roots, const Screen& screen)

@@ -74,7 +74,8 @@ struct Screen
 [[nodiscard]] QString programName(Program program);
 // "xpad", "gnote", … : the first half of a source key.
 [[nodiscard]] QString programTag(Program program);
-// The key remembered for an imported note: "<tag>:<source id>".
+// The key remembered for an imported note: "<tag>:<source id>". Tomboy's notes
+// share Gnote's tag: Gnote keeps the ids of the Tomboy notes it takes over.
 [[nodiscard]] QString sourceKey(Program program, const QString& sourceId);
 
 // Every program with a store that holds at least one note or one unreadable note.

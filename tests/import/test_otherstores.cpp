@@ -351,12 +351,15 @@ void TestOtherStores::importedKeysAreSkipped()
     QSet<QString> imported;
     QCOMPARE(notImported(*found, imported).size(), found->notes.size());
     imported.insert(sourceKey(Program::Gnote, found->notes.front().sourceId));
-    // The same id from another program is another note.
-    imported.insert(sourceKey(Program::Tomboy, found->notes.back().sourceId));
+    // The same id from another program is another note…
+    imported.insert(sourceKey(Program::Xpad, found->notes.back().sourceId));
     const std::vector<SourceNote> rest = notImported(*found, imported);
     QCOMPARE(rest.size(), found->notes.size() - 1);
     for (const SourceNote& note : rest)
         QVERIFY(note.sourceId != found->notes.front().sourceId);
+    // … except Tomboy's, whose notes Gnote takes over with their ids.
+    imported.insert(sourceKey(Program::Tomboy, found->notes.back().sourceId));
+    QCOMPARE(notImported(*found, imported).size(), found->notes.size() - 2);
 }
 
 void TestOtherStores::nothingFoundInAnEmptyHome()
