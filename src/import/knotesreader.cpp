@@ -208,16 +208,40 @@ std::optional<ReadNote> parseMessage(const QByteArray& bytes, QString* why)
     return note;
 }
 
-// Folders under notes/ that are maildirs (hold "cur" or "new").
+bool isMaildir(const QDir& dir)
+{
+    return dir.exists(QStringLiteral("cur")) || dir.exists(QStringLiteral("new"));
+}
+
+// The maildirs inside folder: the resource's folder is a container of note
+// folders (each a maildir), and a folder's subfolders sit in ".<name>.directory".
+void collectMaildirs(const QDir& folder, int depth, QStringList& found)
+{
+    if (depth > 4)
+        return;
+    for (const QString& sub :
+         folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
+        if (sub == u"cur" || sub == u"new" || sub == u"tmp")
+            continue;
+        const QDir candidate(folder.filePath(sub));
+        if (isMaildir(candidate))
+            found.append(candidate.absolutePath());
+        collectMaildirs(candidate, depth + 1, found);
+    }
+}
+
 QStringList maildirs(const QStringList& parents)
 {
     QStringList found;
     for (const QString& parent : existingFolders(parents)) {
         const QDir dir(parent);
-        for (const QString& sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-            const QDir candidate(dir.filePath(sub));
-            if (candidate.exists(QStringLiteral("cur")) || candidate.exists(QStringLiteral("new")))
+        for (const QString& resource :
+             dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+            const QDir candidate(dir.filePath(resource));
+            // Akonadi's folders hold folders; Xfce's Notes shares notes/ with files only.
+            if (isMaildir(candidate))
                 found.append(candidate.absolutePath());
+            collectMaildirs(candidate, 1, found);
         }
     }
     return found;

@@ -43,9 +43,12 @@ QColor backgroundColour(const Roots& roots)
     return fallback;
 }
 
-bool isMaildir(const QDir& dir)
+// Xfce's windows hold only files; Akonadi's notes folder, which shares the
+// name, holds folders of maildirs.
+bool isAkonadiFolder(const QDir& dir)
 {
-    return dir.exists(QStringLiteral("cur")) || dir.exists(QStringLiteral("new"));
+    return dir.exists(QStringLiteral("cur")) || dir.exists(QStringLiteral("new")) ||
+           !dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty();
 }
 
 } // namespace
@@ -58,8 +61,7 @@ std::optional<ReadStore> readXfceNotes(const Roots& roots)
         return std::nullopt;
     QStringList windows;
     for (const QString& name : notes.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        // Akonadi's notes folder shares the name; its maildirs are KNotes'.
-        if (!isMaildir(QDir(notes.filePath(name))))
+        if (!isAkonadiFolder(QDir(notes.filePath(name))))
             windows.append(name);
     }
     if (windows.isEmpty())

@@ -83,6 +83,7 @@ private Q_SLOTS:
     void nearestColour();
     void importedKeysAreSkipped();
     void nothingFoundInAnEmptyHome();
+    void knotesAndXfceShareTheNotesFolder();
 };
 
 void TestOtherStores::readsEachProgram_data()
@@ -366,6 +367,30 @@ void TestOtherStores::nothingFoundInAnEmptyHome()
 {
     QTemporaryDir home;
     QVERIFY(findAll(rootsUnder(home.path()), screen).empty());
+}
+
+void TestOtherStores::knotesAndXfceShareTheNotesFolder()
+{
+    // Both keep "notes" in the data folder: each must take only its own.
+    QTemporaryDir home;
+    for (const QString& program : {u"knotes"_s, u"xfce4-notes"_s}) {
+        const QString from = fixtureHome(program);
+        QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString to = home.filePath(QDir(from).relativeFilePath(path));
+            QVERIFY(QDir().mkpath(QFileInfo(to).path()));
+            QVERIFY(QFile::copy(path, to));
+        }
+    }
+    const std::vector<Found> all = findAll(rootsUnder(home.path()), screen);
+    QCOMPARE(all.size(), std::size_t(2));
+    QCOMPARE(all[0].program, Program::KNotes);
+    QCOMPARE(int(all[0].notes.size()), 2);
+    QCOMPARE(int(all[0].unreadable.size()), 1);
+    QCOMPARE(all[1].program, Program::XfceNotes);
+    QCOMPARE(int(all[1].notes.size()), 3);
+    QCOMPARE(int(all[1].unreadable.size()), 0);
 }
 
 QTEST_MAIN(TestOtherStores)
