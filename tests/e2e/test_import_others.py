@@ -49,11 +49,11 @@ IMPORTED = 3 + 3 + 1 + 2 + 3 + 2 + 2 + 3
 
 def place_fixtures(s):
     """Each program's store where it keeps it under the session's home and XDG folders."""
-    targets = {".local/share": s.env["XDG_DATA_HOME"], ".config": s.env["XDG_CONFIG_HOME"]}
+    targets = ((".local/share", s.env["XDG_DATA_HOME"]), (".config", s.env["XDG_CONFIG_HOME"]),
+               (".var", os.path.join(s.env["HOME"], ".var")))
     for program in PROGRAMS:
         home = os.path.join(FIXTURES, program, "home")
-        for rel, dest in ((".local/share", targets[".local/share"]),
-                          (".config", targets[".config"]), (".var", os.path.join(s.env["HOME"], ".var"))):
+        for rel, dest in targets:
             source = os.path.join(home, rel)
             if os.path.isdir(source):
                 shutil.copytree(source, dest, dirs_exist_ok=True)
