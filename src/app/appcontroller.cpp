@@ -10,6 +10,7 @@
 #include "findwindow.h"
 #include "fonts.h"
 #include "importexport.h"
+#include "importotherswindow.h"
 #include "memory.h"
 #include "placement.h"
 #include "restorewindow.h"
@@ -159,6 +160,7 @@ void AppController::launch()
     if (m_trayVisibility)
         m_trayVisibility(showInMenuBar());
     // 4.
+    const bool firstStart = !QFileInfo::exists(m_store.fileURL());
     loadNotes();
     mergeConflictCopies();
     if (!m_watcher) {
@@ -175,6 +177,15 @@ void AppController::launch()
     showAll();
     // 8.
     scheduleUpdateCheck();
+    // Someone moving in from another sticky-notes program: offer their notes.
+    if (firstStart) {
+        QTimer::singleShot(0, this, [this] {
+            std::vector<otherstores::Found> found =
+                otherstores::findAll(otherstores::systemRoots(), importScreen());
+            if (!found.empty())
+                showImportOthers(std::move(found));
+        });
+    }
 }
 
 void AppController::buildMenusAndTray()
@@ -1076,6 +1087,9 @@ void AppController::run(menumodel::Command command, int tag)
     case Command::ImportNotes:
         importNotes();
         break;
+    case Command::ImportOthers:
+        showImportOthers(otherstores::findAll(otherstores::systemRoots(), importScreen()));
+        break;
     case Command::ExportAll:
         exportAll();
         break;
@@ -1169,6 +1183,38 @@ void AppController::importNotes()
     if (files.isEmpty())
         return; // cancelled: nothing changes, nothing is saved
     importFiles(files);
+}
+
+void AppController::showImportOthers(std::vector<otherstores::Found> found)
+{
+    ImportOthersWindow::present(
+        std::move(found),
+        importothers::parseKeys(m_prefs.stringValue(prefs::importedSources).value_or(QString())),
+        [this](const std::vector<otherstores::Found>& chosen) { return importOthers(chosen); });
+}
+
+int AppController::importOthers(const std::vector<otherstores::Found>& chosen)
+{
+    QSet<QString> imported =
+        importothers::parseKeys(m_prefs.stringValue(prefs::importedSources).value_or(QString()));
+    const int added =
+        importothers::bring(chosen, imported, [this](const NoteData& data) { addNote(data); });
+    if (added > 0) {
+        m_prefs.setString(prefs::importedSources, importothers::joinKeys(imported));
+        m_visible = true;
+        showAll();
+        saveNow();
+    }
+    return added;
+}
+
+otherstores::Screen AppController::importScreen()
+{
+    otherstores::Screen screen;
+    if (const QScreen* primary = QGuiApplication::primaryScreen())
+        screen.primary = primary->geometry();
+    screen.mainVisible = mainVisibleFrame();
+    return screen;
 }
 
 void AppController::importFiles(const QStringList& files)
