@@ -41,21 +41,7 @@ QTextCharFormat charFormat(const Style& style)
     return format;
 }
 
-QTextListFormat listFormat(ListKind kind, int level)
-{
-    QTextListFormat format;
-    if (kind == ListKind::Numbered) {
-        format.setStyle(QTextListFormat::ListDecimal);
-    } else if (kind == ListKind::Checklist) {
-        format.setStyle(QTextListFormat::ListDisc);
-    } else {
-        static constexpr QTextListFormat::Style shapes[] = {
-            QTextListFormat::ListDisc, QTextListFormat::ListCircle, QTextListFormat::ListSquare};
-        format.setStyle(shapes[(level - 1) % 3]);
-    }
-    format.setIndent(level);
-    return format;
-}
+using richtext::listFormat;
 
 } // namespace
 

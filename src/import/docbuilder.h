@@ -3,6 +3,7 @@
 // record made from it all (plain text, flat RTFD, frame, colour).
 #pragma once
 
+#include "listformats.h"
 #include "notedata.h"
 
 #include <QRectF>
@@ -30,12 +31,7 @@ struct Style
     friend bool operator==(const Style&, const Style&) = default;
 };
 
-enum class ListKind
-{
-    Bulleted,
-    Numbered,
-    Checklist,
-};
+using ListKind = richtext::ListKind;
 
 struct ListItem
 {

@@ -1,5 +1,7 @@
 #include "markdown.h"
 
+#include "listformats.h"
+
 #include "atomicfile.h"
 
 #include <QBuffer>
@@ -36,12 +38,6 @@ constexpr QChar emptyItem = QChar::Nbsp;
 // Body size times these, for headings of level 1 to 6.
 constexpr double headingScale[] = {1.86, 1.57, 1.36, 1.22, 1.15, 1.08};
 
-QTextListFormat::Style bulletOfLevel(int level)
-{
-    static constexpr QTextListFormat::Style shapes[] = {
-        QTextListFormat::ListDisc, QTextListFormat::ListCircle, QTextListFormat::ListSquare};
-    return shapes[(std::max(level, 1) - 1) % 3];
-}
 
 bool isBulletStyle(QTextListFormat::Style style)
 {
@@ -130,7 +126,7 @@ void shapeLists(QTextDocument& document)
         if (isBulletStyle(format.style())) {
             const bool checklist =
                 block.blockFormat().marker() != QTextBlockFormat::MarkerType::NoMarker;
-            format.setStyle(checklist ? QTextListFormat::ListDisc : bulletOfLevel(level));
+            format.setStyle(checklist ? QTextListFormat::ListDisc : richtext::bulletOfLevel(level));
         } else {
             format.setNumberPrefix(QString());
             format.setNumberSuffix(QStringLiteral("."));
