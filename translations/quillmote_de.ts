@@ -237,6 +237,84 @@ Was seit dem letzten gelungenen Sichern geschrieben wurde, geht beim Beenden ver
     </message>
 </context>
 <context>
+    <name>ImportOthers</name>
+    <message>
+        <source>Xfce Notes</source>
+        <translation>Xfce-Notizen</translation>
+    </message>
+    <message>
+        <source>Sticky Notes (Linux Mint)</source>
+        <translation>Haftnotizen (Linux Mint)</translation>
+    </message>
+    <message>
+        <source>Sticky Notes (GNOME)</source>
+        <translation>Haftnotizen (GNOME)</translation>
+    </message>
+</context>
+<context>
+    <name>ImportOthersWindow</name>
+    <message>
+        <source>%1 — 1 note</source>
+        <translation>%1 — 1 Notiz</translation>
+    </message>
+    <message>
+        <source>%1 — %2 notes</source>
+        <translation>%1 — %2 Notizen</translation>
+    </message>
+    <message>
+        <source>(%1 already imported)</source>
+        <translation>(%1 bereits importiert)</translation>
+    </message>
+    <message>
+        <source>(empty)</source>
+        <translation>(leer)</translation>
+    </message>
+    <message>
+        <source>1 note cannot be read and stays behind</source>
+        <translation>1 Notiz ist nicht lesbar und bleibt zurück</translation>
+    </message>
+    <message>
+        <source>%1 notes cannot be read and stay behind</source>
+        <translation>%1 Notizen sind nicht lesbar und bleiben zurück</translation>
+    </message>
+    <message>
+        <source>Import from Other Programs</source>
+        <translation>Aus anderen Programmen importieren</translation>
+    </message>
+    <message>
+        <source>No notes of another sticky-notes program were found on this computer.</source>
+        <translation>Auf diesem Computer wurden keine Notizen eines anderen Haftnotizen-Programms gefunden.</translation>
+    </message>
+    <message>
+        <source>Notes of these programs were found on this computer. Tick the ones to bring into Quillmote; their own files stay as they are.</source>
+        <translation>Auf diesem Computer wurden Notizen dieser Programme gefunden. Kreuze an, welche in Quillmote übernommen werden sollen; ihre eigenen Dateien bleiben unverändert.</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Importieren</translation>
+    </message>
+    <message>
+        <source>Import the ticked programs&apos; notes</source>
+        <translation>Die Notizen der angekreuzten Programme importieren</translation>
+    </message>
+    <message>
+        <source>Tick a program to import its notes.</source>
+        <translation>Kreuze ein Programm an, um seine Notizen zu importieren.</translation>
+    </message>
+    <message>
+        <source>Every note of these programs is already here.</source>
+        <translation>Alle Notizen dieser Programme sind schon da.</translation>
+    </message>
+    <message>
+        <source>1 note imported.</source>
+        <translation>1 Notiz importiert.</translation>
+    </message>
+    <message>
+        <source>%1 notes imported.</source>
+        <translation>%1 Notizen importiert.</translation>
+    </message>
+</context>
+<context>
     <name>Menu</name>
     <message>
         <source>Top Left</source>
@@ -904,6 +982,10 @@ Quillmote behält sie im Speicher und versucht es alle paar Sekunden erneut. Bee
     <message>
         <source>Restore Notes…</source>
         <translation>Notizen wiederherstellen …</translation>
+    </message>
+    <message>
+        <source>Import from Other Programs…</source>
+        <translation>Aus anderen Programmen importieren …</translation>
     </message>
 </context>
 <context>

@@ -237,6 +237,84 @@ Ce qui a été saisi depuis le dernier enregistrement réussi sera perdu en quit
     </message>
 </context>
 <context>
+    <name>ImportOthers</name>
+    <message>
+        <source>Xfce Notes</source>
+        <translation>Notes Xfce</translation>
+    </message>
+    <message>
+        <source>Sticky Notes (Linux Mint)</source>
+        <translation>Notes adhésives (Linux Mint)</translation>
+    </message>
+    <message>
+        <source>Sticky Notes (GNOME)</source>
+        <translation>Notes adhésives (GNOME)</translation>
+    </message>
+</context>
+<context>
+    <name>ImportOthersWindow</name>
+    <message>
+        <source>%1 — 1 note</source>
+        <translation>%1 — 1 note</translation>
+    </message>
+    <message>
+        <source>%1 — %2 notes</source>
+        <translation>%1 — %2 notes</translation>
+    </message>
+    <message>
+        <source>(%1 already imported)</source>
+        <translation>(%1 déjà importées)</translation>
+    </message>
+    <message>
+        <source>(empty)</source>
+        <translation>(vide)</translation>
+    </message>
+    <message>
+        <source>1 note cannot be read and stays behind</source>
+        <translation>1 note est illisible et reste en place</translation>
+    </message>
+    <message>
+        <source>%1 notes cannot be read and stay behind</source>
+        <translation>%1 notes sont illisibles et restent en place</translation>
+    </message>
+    <message>
+        <source>Import from Other Programs</source>
+        <translation>Importer depuis d’autres programmes</translation>
+    </message>
+    <message>
+        <source>No notes of another sticky-notes program were found on this computer.</source>
+        <translation>Aucune note d’un autre programme de notes adhésives n’a été trouvée sur cet ordinateur.</translation>
+    </message>
+    <message>
+        <source>Notes of these programs were found on this computer. Tick the ones to bring into Quillmote; their own files stay as they are.</source>
+        <translation>Des notes de ces programmes ont été trouvées sur cet ordinateur. Cochez celles à reprendre dans Quillmote&#xa0;; leurs propres fichiers restent inchangés.</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Importer</translation>
+    </message>
+    <message>
+        <source>Import the ticked programs&apos; notes</source>
+        <translation>Importer les notes des programmes cochés</translation>
+    </message>
+    <message>
+        <source>Tick a program to import its notes.</source>
+        <translation>Cochez un programme pour importer ses notes.</translation>
+    </message>
+    <message>
+        <source>Every note of these programs is already here.</source>
+        <translation>Toutes les notes de ces programmes sont déjà là.</translation>
+    </message>
+    <message>
+        <source>1 note imported.</source>
+        <translation>1 note importée.</translation>
+    </message>
+    <message>
+        <source>%1 notes imported.</source>
+        <translation>%1 notes importées.</translation>
+    </message>
+</context>
+<context>
     <name>Menu</name>
     <message>
         <source>Top Left</source>
@@ -904,6 +982,10 @@ Quillmote les garde en mémoire et réessaie toutes les quelques secondes. Ne qu
     <message>
         <source>Restore Notes…</source>
         <translation>Restaurer les notes…</translation>
+    </message>
+    <message>
+        <source>Import from Other Programs…</source>
+        <translation>Importer depuis d’autres programmes…</translation>
     </message>
 </context>
 <context>

@@ -8,7 +8,9 @@
 #include "conflictcopies.h"
 #include "coordinates.h"
 #include "findwindow.h"
+#include "fonts.h"
 #include "importexport.h"
+#include "importotherswindow.h"
 #include "memory.h"
 #include "notehistory.h"
 #include "placement.h"
@@ -149,6 +151,7 @@ void AppController::launch()
     if (m_trayVisibility)
         m_trayVisibility(showInMenuBar());
     // 4.
+    const bool firstStart = !QFileInfo::exists(m_store.fileURL());
     loadNotes();
     m_session->syncWithFile();
     if (!m_watcher) {
@@ -165,6 +168,15 @@ void AppController::launch()
     showAll();
     // 8.
     scheduleUpdateCheck();
+    // Someone moving in from another sticky-notes program: offer their notes.
+    if (firstStart) {
+        QTimer::singleShot(0, this, [this] {
+            std::vector<otherstores::Found> found =
+                otherstores::findAll(otherstores::systemRoots(), importScreen());
+            if (!found.empty())
+                showImportOthers(std::move(found));
+        });
+    }
 }
 
 void AppController::buildMenusAndTray()
@@ -930,6 +942,9 @@ void AppController::run(menumodel::Command command, int tag)
     case Command::ImportNotes:
         importNotes();
         break;
+    case Command::ImportOthers:
+        showImportOthers(otherstores::findAll(otherstores::systemRoots(), importScreen()));
+        break;
     case Command::ExportAll:
         exportAll();
         break;
@@ -1025,6 +1040,38 @@ void AppController::importNotes()
     importFiles(files);
 }
 
+void AppController::showImportOthers(std::vector<otherstores::Found> found)
+{
+    ImportOthersWindow::present(
+        std::move(found),
+        importothers::parseKeys(m_prefs.stringValue(prefs::importedSources).value_or(QString())),
+        [this](const std::vector<otherstores::Found>& chosen) { return importOthers(chosen); });
+}
+
+int AppController::importOthers(const std::vector<otherstores::Found>& chosen)
+{
+    QSet<QString> imported =
+        importothers::parseKeys(m_prefs.stringValue(prefs::importedSources).value_or(QString()));
+    const int added =
+        importothers::bring(chosen, imported, [this](const NoteData& data) { addNote(data); });
+    if (added > 0) {
+        m_prefs.setString(prefs::importedSources, importothers::joinKeys(imported));
+        m_visible = true;
+        showAll();
+        saveNow();
+    }
+    return added;
+}
+
+otherstores::Screen AppController::importScreen()
+{
+    otherstores::Screen screen;
+    if (const QScreen* primary = QGuiApplication::primaryScreen())
+        screen.primary = primary->geometry();
+    screen.mainVisible = mainVisibleFrame();
+    return screen;
+}
+
 void AppController::importFiles(const QStringList& files)
 {
     importexport::importNotes(files, mainVisibleFrame(),
@@ -1048,6 +1095,8 @@ std::optional<QString> AppController::exportAllTo(const QString& path) const
             documents.push_back(note->textView()->document());
         for (const NoteData& data : m_pending) {
             auto& document = loaded.emplace_back(std::make_unique<QTextDocument>());
+            // In the note's font, as its window would show it.
+            document->setDefaultFont(Fonts::font(data.fontName, data.fontSize));
             if (!data.rtfd || !richtext::loadFlatRtfd(*data.rtfd, *document))
                 document->setPlainText(data.text);
             documents.push_back(document.get());

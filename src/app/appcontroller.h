@@ -11,6 +11,7 @@
 #include "noteboard.h"
 #include "notecontroller.h"
 #include "notehost.h"
+#include "otherstores.h"
 #include "preferences.h"
 #include "savemonitor.h"
 #include "savewriter.h"
@@ -185,6 +186,13 @@ public:
     // The dialog-free part: the error text on failure.
     std::optional<QString> switchLogin();
     void importNotes();
+    // Lists the other programs' notes found; those ticked become notes, shown and
+    // saved, and are remembered so that they do not come twice.
+    void showImportOthers(std::vector<otherstores::Found> found);
+    // The dialog-free part: the number of notes added.
+    int importOthers(const std::vector<otherstores::Found>& chosen);
+    // The screen the other programs' frames are converted from.
+    [[nodiscard]] static otherstores::Screen importScreen();
     // Each readable file becomes a note; the notes are then shown and saved.
     void importFiles(const QStringList& files);
     void exportAll();

@@ -120,6 +120,8 @@ std::vector<Row> commandRows(const State& state, bool forDock, texts::Platform p
              canToggleMenuBar(state.showInDock, state.showInMenuBar), state.showInMenuBar),
         separator(),
         item(Menu::tr("Import Notes…"), Command::ImportNotes),
+        item(QCoreApplication::translate("menumodel", "Import from Other Programs\u2026"),
+             Command::ImportOthers),
         item(Menu::tr("Export All Notes…"), Command::ExportAll, anyNote),
         item(Menu::tr("Reload Notes"), Command::Reload),
         item(QCoreApplication::translate("menumodel", "Restore Notes\u2026"),

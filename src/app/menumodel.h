@@ -35,6 +35,7 @@ enum class Command
     ToggleDock,
     ToggleMenuBar,
     ImportNotes,
+    ImportOthers,
     ExportAll,
     Reload,
     RestoreNotes,

@@ -54,6 +54,9 @@ inline constexpr StringKey computerId{"computerId"};
 inline constexpr BoolKey checkSpelling{"checkSpelling", true};
 // A dictionary's language tag ("en_US"); absent: the system's language.
 inline constexpr StringKey spellingLanguage{"spellingLanguage"};
+// The notes brought from other programs, "<program>:<id>" one a line, so that a
+// second import does not bring them twice.
+inline constexpr StringKey importedSources{"importedSources"};
 
 // The QSettings format that reads and writes our JSON files. Registered once.
 [[nodiscard]] QSettings::Format jsonFormat();

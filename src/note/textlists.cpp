@@ -14,22 +14,7 @@ namespace {
 
 constexpr int kMaxLevel = 9;
 
-// Bullets change shape with the level, as they do in the platform's text system.
-QTextListFormat listFormat(Kind kind, int level)
-{
-    QTextListFormat format;
-    if (kind == Kind::Numbered) {
-        format.setStyle(QTextListFormat::ListDecimal);
-    } else if (kind == Kind::Checklist) {
-        format.setStyle(QTextListFormat::ListDisc);
-    } else {
-        static constexpr QTextListFormat::Style shapes[] = {
-            QTextListFormat::ListDisc, QTextListFormat::ListCircle, QTextListFormat::ListSquare};
-        format.setStyle(shapes[(level - 1) % 3]);
-    }
-    format.setIndent(level);
-    return format;
-}
+using richtext::listFormat;
 
 void setMarker(const QTextBlock& block, QTextBlockFormat::MarkerType marker)
 {

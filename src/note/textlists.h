@@ -4,6 +4,8 @@
 // each change is one undoable step.
 #pragma once
 
+#include "listformats.h"
+
 #include <QTextCursor>
 
 #include <optional>
@@ -12,12 +14,7 @@ class QTextBlock;
 
 namespace textlists {
 
-enum class Kind
-{
-    Bulleted,
-    Numbered,
-    Checklist,
-};
+using Kind = richtext::ListKind;
 
 // The kind of list the block is an item of; absent for a plain paragraph.
 [[nodiscard]] std::optional<Kind> kindOf(const QTextBlock& block);

@@ -1,5 +1,7 @@
 #include "markdown.h"
 
+#include "listformats.h"
+
 #include "atomicfile.h"
 
 #include <QBuffer>
@@ -36,12 +38,6 @@ constexpr QChar emptyItem = QChar::Nbsp;
 // Body size times these, for headings of level 1 to 6.
 constexpr double headingScale[] = {1.86, 1.57, 1.36, 1.22, 1.15, 1.08};
 
-QTextListFormat::Style bulletOfLevel(int level)
-{
-    static constexpr QTextListFormat::Style shapes[] = {
-        QTextListFormat::ListDisc, QTextListFormat::ListCircle, QTextListFormat::ListSquare};
-    return shapes[(std::max(level, 1) - 1) % 3];
-}
 
 bool isBulletStyle(QTextListFormat::Style style)
 {
@@ -130,7 +126,7 @@ void shapeLists(QTextDocument& document)
         if (isBulletStyle(format.style())) {
             const bool checklist =
                 block.blockFormat().marker() != QTextBlockFormat::MarkerType::NoMarker;
-            format.setStyle(checklist ? QTextListFormat::ListDisc : bulletOfLevel(level));
+            format.setStyle(checklist ? QTextListFormat::ListDisc : richtext::bulletOfLevel(level));
         } else {
             format.setNumberPrefix(QString());
             format.setNumberSuffix(QStringLiteral("."));
@@ -324,6 +320,8 @@ QString destination(const QString& target)
 struct Context
 {
     const PictureNamer* pictures = nullptr;
+    // False when the note's font has a fixed pitch: then its text is no code.
+    bool codeByFont = true;
 };
 
 // One stretch of a paragraph in the same style.
@@ -336,7 +334,8 @@ struct Run
     QString alt;
 };
 
-std::vector<Run> runsOf(const QTextBlock& block, const QTextDocument& document)
+std::vector<Run> runsOf(const QTextBlock& block, const QTextDocument& document,
+                        const Context& context)
 {
     std::vector<Run> runs;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -354,7 +353,8 @@ std::vector<Run> runsOf(const QTextBlock& block, const QTextDocument& document)
             }
             continue;
         }
-        const Style style = styleOf(format);
+        Style style = styleOf(format);
+        style.code = style.code && context.codeByFont;
         if (!runs.empty() && !runs.back().picture && runs.back().style == style)
             runs.back().text += fragment.text();
         else
@@ -370,7 +370,7 @@ QString inlineText(const QTextBlock& block, const QTextDocument& document, const
 {
     QString out;
     bool lineStart = true;
-    for (Run& run : runsOf(block, document)) {
+    for (Run& run : runsOf(block, document, context)) {
         if (run.picture) {
             if (context.pictures && *context.pictures && !run.attachment.bytes.isEmpty()) {
                 QString alt = run.alt.isEmpty()
@@ -385,7 +385,6 @@ QString inlineText(const QTextBlock& block, const QTextDocument& document, const
         // Line separators and soft breaks of the paragraph: hard breaks.
         QString text = run.text;
         text.replace(QChar::LineSeparator, u'\n').replace(QChar::ParagraphSeparator, u'\n');
-        text.replace(QChar::Nbsp, QChar::Nbsp); // kept: the reader gives it back
         const QStringList lines = text.split(u'\n');
         for (qsizetype l = 0; l < lines.size(); ++l) {
             if (l > 0) {
@@ -491,9 +490,18 @@ double bodySizeOf(const QTextDocument& document)
     return most == characters.end() ? fallback : most->first;
 }
 
-bool isCodeLine(const QTextBlock& block)
+// Whether the note's own font has a fixed pitch (a note in Courier New): then
+// its text is no code.
+bool isMonospaceNote(const QTextDocument& document)
 {
-    if (block.textList() != nullptr || block.text().isEmpty())
+    QTextCharFormat format;
+    format.setFont(document.defaultFont());
+    return isMonospace(format);
+}
+
+bool isCodeLine(const QTextBlock& block, const Context& context)
+{
+    if (!context.codeByFont || block.textList() != nullptr || block.text().isEmpty())
         return false;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextCharFormat format = it.fragment().charFormat();
@@ -570,6 +578,7 @@ public:
     {
         m_context.pictures = &pictures;
         m_body = bodySizeOf(document);
+        m_context.codeByFont = !isMonospaceNote(document);
     }
 
     QString run()
@@ -641,7 +650,7 @@ private:
     {
         if (!block.isValid())
             return;
-        if (isCodeLine(block)) {
+        if (isCodeLine(block, m_context)) {
             endList();
             m_code.append(block.text().replace(QChar::LineSeparator, u'\n'));
             return;

@@ -178,6 +178,32 @@ private Q_SLOTS:
         QCOMPARE(cursor.charFormat().fontWeight(), int(QFont::Normal));
     }
 
+    // A Markdown file becomes a rich note: its lists keep their markers in the
+    // note's text, its picture beside it is attached, and the note's stored rich
+    // text keeps the checklist.
+    void markdownFile()
+    {
+        QTemporaryDir dir;
+        QImage image(3, 2, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QVERIFY(image.save(dir.filePath(u"pic.png"_s)));
+        const QString path = dir.filePath(u"todo.markdown"_s);
+        QVERIFY(writeFile(path, "# Today\n\n- [x] milk\n- [ ] **bread**\n\n"
+                                "| a | b |\n|---|---|\n| 1 | 2 |\n\n![p](pic.png)\n"));
+        const auto note = importexport::readNote(path, QRectF(0, 0, 240, 220));
+        QVERIFY(note);
+        QCOMPARE(note->text, u"Today\n\t☑\tmilk\n\t☐\tbread\na\nb\n1\n2\n\n\ufffc"_s);
+        QVERIFY(note->rtfd);
+        QTextDocument back;
+        QVERIFY(richtext::loadFlatRtfd(*note->rtfd, back));
+        QCOMPARE(richtext::plainText(back), note->text);
+        QCOMPARE(attachments::all(back).size(), std::size_t(1));
+        QTextCursor cursor(&back);
+        cursor.setPosition(2);
+        QVERIFY(cursor.charFormat().fontWeight() >= QFont::Bold);
+        QVERIFY(cursor.charFormat().fontPointSize() > 14);
+    }
+
     // A package chosen as its folder or as its TXT.rtf gives the same note.
     void rtfdPackageWithPicture_data()
     {

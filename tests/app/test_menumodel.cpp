@@ -51,8 +51,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("forDock");
         QTest::addColumn<int>("items");
         QTest::addColumn<int>("separators");
-        QTest::newRow("menu") << false << 26 << 6;
-        QTest::newRow("launcher") << true << 22 << 5;
+        QTest::newRow("menu") << false << 27 << 6;
+        QTest::newRow("launcher") << true << 23 << 5;
     }
     void commandListInOrder()
     {
@@ -84,6 +84,7 @@ private Q_SLOTS:
                                u"Show in System Tray"_s,
                                u"-"_s,
                                u"Import Notes\u2026"_s,
+                               u"Import from Other Programs\u2026"_s,
                                u"Export All Notes\u2026"_s,
                                u"Reload Notes"_s,
                                u"Restore Notes\u2026"_s,
@@ -96,7 +97,7 @@ private Q_SLOTS:
                                u"Notes: 3"_s,
                                u"-"_s,
                                u"Quit Quillmote"_s};
-        QCOMPARE(titles(rows), forDock ? full.mid(0, 27) : full);
+        QCOMPARE(titles(rows), forDock ? full.mid(0, 28) : full);
         const auto isSeparator = [](const Row& r) { return r.kind == Row::Kind::Separator; };
         QCOMPARE(std::count_if(rows.begin(), rows.end(), isSeparator), separators);
         QCOMPARE(qsizetype(rows.size()) - separators, items);
@@ -198,13 +199,14 @@ private Q_SLOTS:
         QCOMPARE(rowWithCommand(rows, Command::ExpandAll).enabled, perNote);
         QCOMPARE(rowTitled(rows, u"Arrange Notes"_s).enabled, perNote);
         QCOMPARE(rowWithCommand(rows, Command::ExportAll).enabled, perNote);
-        for (Command always : {Command::ShowAbout, Command::NewNote, Command::ToggleVisible,
-                               Command::ImportNotes, Command::Reload, Command::RestoreNotes,
-                               Command::RevealFile, Command::CheckForUpdates, Command::Quit})
+        for (Command always :
+             {Command::ShowAbout, Command::NewNote, Command::ToggleVisible, Command::ImportNotes,
+              Command::ImportOthers, Command::Reload, Command::RestoreNotes, Command::RevealFile,
+              Command::CheckForUpdates, Command::Quit})
             QVERIFY(rowWithCommand(rows, always).enabled);
         QCOMPARE(rowWithCommand(rows, Command::FindInNotes).enabled, noteCount > 0);
-        QCOMPARE(rows.at(29).title, u"Notes: "_s + QString::number(noteCount));
-        for (int info : {27, 28, 29}) {
+        QCOMPARE(rows.at(30).title, u"Notes: "_s + QString::number(noteCount));
+        for (int info : {28, 29, 30}) {
             QVERIFY(!rows.at(info).enabled);
             QCOMPARE(rows.at(info).command, Command::None);
         }
@@ -314,7 +316,7 @@ private Q_SLOTS:
         state.usingCloud = usingCloud;
         state.cloudName = u"Nextcloud"_s;
         const auto rows = menumodel::commandRows(state, false, platform);
-        QCOMPARE(rows.at(27).title, storage);
+        QCOMPARE(rows.at(28).title, storage);
         QCOMPARE(rowWithCommand(rows, Command::RevealFile).title, showFile);
         QCOMPARE(rowWithCommand(rows, Command::ToggleDock).title, dock);
         QCOMPARE(rowWithCommand(rows, Command::ToggleMenuBar).title, tray);

@@ -68,6 +68,7 @@ private Q_SLOTS:
             u"In der Taskleiste zeigen"_s,
             u"Im Infobereich zeigen"_s,
             u"Notizen importieren …"_s,
+            u"Aus anderen Programmen importieren …"_s,
             u"Alle Notizen exportieren …"_s,
             u"Notizen neu laden"_s,
             u"Notizen wiederherstellen …"_s,

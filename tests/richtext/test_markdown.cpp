@@ -181,6 +181,7 @@ private Q_SLOTS:
     void documentsKeepTheirShape();
     void picturesBesideTheFile();
     void importsARealReadme();
+    void fixedPitchNotesAreNoCode();
     void writesFilesWithPictures();
     void plainTextCarriesListMarkers_data();
     void plainTextCarriesListMarkers();
@@ -367,6 +368,31 @@ void TestMarkdown::importsARealReadme()
     QVERIFY(richtext::readDocumentFile(path, back));
     QCOMPARE(shapeOf(back), shape);
     QCOMPARE(looksOf(back), looks);
+}
+
+// A note whose font has a fixed pitch is text, not code; monospace in a note of
+// another font is code.
+void TestMarkdown::fixedPitchNotesAreNoCode()
+{
+    QTextDocument note;
+    note.setDefaultFont(QFont(u"Courier New"_s, 14));
+    QTextCursor cursor(&note);
+    QTextCharFormat courier;
+    courier.setFontFamilies({u"Courier New"_s});
+    cursor.insertText(u"plain words"_s, courier);
+    cursor.insertBlock();
+    QTextCharFormat bold = courier;
+    bold.setFontWeight(QFont::Bold);
+    cursor.insertText(u"and bold"_s, bold);
+    QCOMPARE(markdown::write(note), u"plain words\n\n**and bold**\n"_s);
+
+    QTextDocument mixed;
+    QTextCursor other(&mixed);
+    other.insertText(u"to build it, run "_s);
+    other.insertText(u"make"_s, courier);
+    other.insertBlock();
+    other.insertText(u"int x;"_s, courier);
+    QCOMPARE(markdown::write(mixed), u"to build it, run `make`\n\n```\nint x;\n```\n"_s);
 }
 
 void TestMarkdown::writesFilesWithPictures()
