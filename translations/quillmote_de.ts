@@ -57,10 +57,6 @@ Was seit dem letzten gelungenen Sichern geschrieben wurde, geht beim Beenden ver
         <source>Quit Anyway</source>
         <translation>Trotzdem beenden</translation>
     </message>
-    <message>
-        <source>The backup %1 cannot be read.</source>
-        <translation>Die Sicherung %1 lässt sich nicht lesen.</translation>
-    </message>
 </context>
 <context>
     <name>AppMenus</name>
@@ -1061,6 +1057,13 @@ Quillmote behält sie im Speicher und versucht es alle paar Sekunden erneut. Bee
     <message>
         <source>Backups in: %1</source>
         <translation>Sicherungen in: %1</translation>
+    </message>
+</context>
+<context>
+    <name>StoreSession</name>
+    <message>
+        <source>The backup %1 cannot be read.</source>
+        <translation>Die Sicherung %1 lässt sich nicht lesen.</translation>
     </message>
 </context>
 </TS>

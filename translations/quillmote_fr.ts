@@ -57,10 +57,6 @@ Ce qui a été saisi depuis le dernier enregistrement réussi sera perdu en quit
         <source>Quit Anyway</source>
         <translation>Quitter quand même</translation>
     </message>
-    <message>
-        <source>The backup %1 cannot be read.</source>
-        <translation>La sauvegarde %1 est illisible.</translation>
-    </message>
 </context>
 <context>
     <name>AppMenus</name>
@@ -1061,6 +1057,13 @@ Quillmote les garde en mémoire et réessaie toutes les quelques secondes. Ne qu
     <message>
         <source>Backups in: %1</source>
         <translation>Sauvegardes dans&#xa0;: %1</translation>
+    </message>
+</context>
+<context>
+    <name>StoreSession</name>
+    <message>
+        <source>The backup %1 cannot be read.</source>
+        <translation>La sauvegarde %1 est illisible.</translation>
     </message>
 </context>
 </TS>

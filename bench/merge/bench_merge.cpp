@@ -71,7 +71,7 @@ int main()
     std::vector<Tombstone> deleted;
     for (int i = 0; i < 5; ++i) {
         const NoteData& gone = theirs[std::size_t(900 + i)];
-        deleted.push_back({gone.id, gone.history->versions, 1});
+        deleted.push_back({gone.id, gone.history->versions, {}, 1});
     }
     theirs.erase(theirs.begin() + 900, theirs.begin() + 905);
     const std::size_t histories =

@@ -151,7 +151,7 @@ void AppController::launch()
     if (m_trayVisibility)
         m_trayVisibility(showInMenuBar());
     // 4.
-    const bool firstStart = !QFileInfo::exists(m_store.fileURL());
+    const bool firstStart = !QFileInfo::exists(store().fileURL());
     loadNotes();
     m_session->syncWithFile();
     if (!m_watcher) {

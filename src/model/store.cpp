@@ -211,9 +211,16 @@ SaveResult Store::writeBytes(const QByteArray& json, const std::optional<FileSta
     safefile::WriteOptions options;
     options.written = &result.stamp;
     options.beforeRename = [&] {
-        lock.emplace(lockFilePath());
-        lock->setStaleLockTime(staleLockMs);
-        (void)lock->tryLock(writeLockWaitMs);
+        // Something else at the lock's path (a folder, a file of another
+        // tool) is no Quillmote's lock; one that stayed held past a whole wait
+        // gets no further waits until it has been had again.
+        const QFileInfo lockInfo(lockFilePath());
+        if (!lockInfo.exists() || lockInfo.isFile()) {
+            lock.emplace(lockFilePath());
+            lock->setStaleLockTime(staleLockMs);
+            m_shared->lockIgnored =
+                !lock->tryLock(m_shared->lockIgnored ? 0 : writeLockWaitMs);
+        }
         if (!expected)
             return true;
         const FileStamp now = FileStamp::of(m_fileURL);

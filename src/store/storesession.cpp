@@ -71,6 +71,7 @@ std::vector<NoteData> StoreSession::load()
     for (const Tombstone& stone : m_tombstones)
         noteCounts(stone.versions);
     m_base = loaded.notes;
+    m_loadedTombstones = loaded.tombstones;
     // Made comparable with our records only when another version arrives:
     // not every start pays for it.
     m_baseAsSaved = false;
@@ -176,11 +177,15 @@ void StoreSession::startSave()
                 safefile::readRegularFile(m_store.fileURL(), Store::maxFileBytes).bytes;
             if (bytes && !bytes->isEmpty())
                 (void)m_store.read();
+            // These bytes are the version ours replaces: the check before the
+            // rename compares with them, not with the last whole version.
             m_knownStamp = FileStamp::of(m_store.fileURL());
+            m_knownHash = bytes ? hashOf(*bytes) : QByteArray();
         }
         // The version merged, not whatever the file is by now: one renamed in
         // since is merged before ours replaces it.
-        expected = m_knownStamp;
+        if (m_conflictsInARow < maxConflictsInARow)
+            expected = m_knownStamp;
     }
     m_unreadableTimer.stop();
     m_tombstones = liveTombstones();
@@ -215,10 +220,13 @@ void StoreSession::onSaveOutcome(const SaveOutcome& outcome)
     switch (outcome.state) {
     case SaveOutcome::State::Conflict:
         // Another computer's version came in during our write: merged, then ours
-        // is written again.
+        // is written again. A file that changes under every write (a tool
+        // rewriting it without end) must not keep the notes from the disk.
+        ++m_conflictsInARow;
         startSave();
         return;
     case SaveOutcome::State::Written:
+        m_conflictsInARow = 0;
         // What we wrote is the common version of the next merge, and its bytes
         // are how we know our own write when the watcher reports it.
         m_base = outcome.notes;
@@ -228,6 +236,7 @@ void StoreSession::onSaveOutcome(const SaveOutcome& outcome)
         Q_EMIT saveFinished(outcome.result);
         break;
     case SaveOutcome::State::Failed:
+        m_conflictsInARow = 0;
         Q_EMIT saveFinished(outcome.result);
         break;
     }
@@ -243,6 +252,12 @@ StoreSession::Pull StoreSession::pullExternalChanges()
     const FileStamp before = FileStamp::of(path);
     // A file gone or not regular is not another computer's version; the
     // next save writes ours.
+    if (before.size < 0 && !QFileInfo::exists(path)) {
+        // Removed: our next write expects no file, or it would be refused for ever.
+        m_knownStamp = before;
+        m_knownHash.clear();
+        return Pull::Unchanged;
+    }
     if ((before == m_knownStamp && !before.recent()) || before.size < 0 ||
         !QFileInfo(path).isFile())
         return Pull::Unchanged;
@@ -264,6 +279,7 @@ StoreSession::Pull StoreSession::pullExternalChanges()
         return Pull::Unreadable;
     }
     m_unreadableTimer.stop();
+    const bool firstLook = m_knownHash.isEmpty();
     m_knownStamp = read.stamp;
     m_knownHash = hash;
     std::vector<NoteData> theirs = asSaved(std::move(decoded->notes));
@@ -272,6 +288,9 @@ StoreSession::Pull StoreSession::pullExternalChanges()
         m_baseAsSaved = true;
     }
     const storemerge::State theirState{std::move(theirs), std::move(decoded->tombstones)};
+    // The version we loaded, looked at for the first time: nothing to merge.
+    if (firstLook && storemerge::sameState(theirState, {m_base, m_loadedTombstones}))
+        return Pull::Unchanged;
     const storemerge::State ours{asSaved(records()), liveTombstones()};
     if (storemerge::sameState(ours, theirState)) {
         m_base = theirState.notes;
@@ -421,6 +440,7 @@ bool StoreSession::reload(bool saveFailing)
     m_knownStamp = read.stamp;
     m_knownHash.clear();
     m_base = loaded.notes;
+    m_loadedTombstones = loaded.tombstones;
     m_baseAsSaved = false;
     m_tombstones = std::move(loaded.tombstones);
     m_known.clear();

@@ -127,6 +127,11 @@ private:
     // The notes as the file held them when we last read or wrote it: the common
     // version for notes that carry no history.
     std::vector<NoteData> m_base;
+    std::vector<Tombstone> m_loadedTombstones;
+    // Writes refused one after the other because the file had changed; after
+    // this many the next one is written whatever the file holds.
+    static constexpr int maxConflictsInARow = 16;
+    int m_conflictsInARow = 0;
     bool m_baseAsSaved = true;
     QByteArray m_knownHash;
     // The version of the file last read or written; a stat that differs makes

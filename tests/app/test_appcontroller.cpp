@@ -761,12 +761,14 @@ void TestAppController::commandsWhileLoading()
     } else if (command == u"quit") {
         app->handleMessage(QStringLiteral("quit"));
         QCOMPARE(quitting.size(), 1);
-        // None dropped, none changed (built ones gain their rich text).
+        // None dropped, none changed (built ones gain their rich text, all
+        // their history).
         const std::vector<NoteData> saved = storedNotes();
         QCOMPARE(int(saved.size()), count);
         for (int i = 0; i < count; ++i) {
             NoteData plain = saved[i];
             plain.rtfd.reset();
+            plain.history.reset();
             QCOMPARE(plain, written[i]);
         }
         return;

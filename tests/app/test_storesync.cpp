@@ -164,7 +164,10 @@ void TestStoreSync::anotherComputersVersionShowsInOpenWindows()
     // Typed here and not saved yet.
     app->noteList().at(3)->textView()->setPlainText(u"four, edited here"_s);
 
+    // Written by a program that keeps no histories.
     std::vector<NoteData> theirs = storedNotes();
+    for (NoteData& note : theirs)
+        note.history.reset();
     theirs.at(1).text = u"two, edited there"_s;
     theirs.at(1).rtfd.reset(); // the text alone, as a plain writer leaves it
     theirs.at(1).colorIndex = 4;

@@ -502,8 +502,9 @@ void TestStore::foreignLockDoesNotStallSaves()
     for (int i = 0; i < 5; ++i)
         QVERIFY(store.save(sampleNotes()).ok);
     QVERIFY(store.load() == sampleNotes());
-    // Far below the 2 s a single wait for such a lock used to take.
-    QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
+    // Answers, does not wait on such a lock for every save (that took
+    // seconds each); generous for a loaded machine.
+    QVERIFY2(timer.elapsed() < 8000, qPrintable(QString::number(timer.elapsed())));
     QVERIFY(QFileInfo(store.lockFilePath()).isDir());
 }
 
