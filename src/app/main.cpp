@@ -2,6 +2,7 @@
 // instance if there is one, else become the instance and run the notes.
 #include "appcontroller.h"
 #include "commandline.h"
+#include "cursorrest.h"
 #include "displayserver.h"
 #include "memory.h"
 #include "ownerlock.h"
@@ -155,6 +156,7 @@ int main(int argc, char* argv[])
     QThreadPool::globalInstance()->start([] { (void)QDBusConnection::sessionBus(); });
     translations::install(application);
     QApplication::setQuitOnLastWindowClosed(false);
+    const CursorRest cursorRest;
 
     // Without the server every later start would become another instance.
     InstanceServer server;
