@@ -4,7 +4,6 @@
 #include "commandline.h"
 #include "cursorrest.h"
 #include "displayserver.h"
-#include "memory.h"
 #include "ownerlock.h"
 #include "singleinstance.h"
 #include "store.h"
@@ -48,7 +47,6 @@ int refuse(int argc, char* argv[], const QString& text)
 
 int main(int argc, char* argv[])
 {
-    memory::tuneAllocator();
     displayserver::preferXcbOnWayland();
     QCoreApplication::setApplicationName(QStringLiteral("Quillmote"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLMOTE_VERSION));

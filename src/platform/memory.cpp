@@ -22,6 +22,8 @@ constexpr std::size_t trimThreshold = 16 * MiB;
 constexpr std::size_t topPad = 4 * MiB;
 static_assert(maxPrefault + topPad < trimThreshold);
 
+bool tuned = false;
+
 } // namespace
 
 void tuneAllocator()
@@ -34,12 +36,20 @@ void tuneAllocator()
     mallopt(M_MMAP_THRESHOLD, static_cast<int>(mmapThreshold));
     mallopt(M_TRIM_THRESHOLD, static_cast<int>(trimThreshold));
     mallopt(M_TOP_PAD, static_cast<int>(topPad));
+    tuned = true;
 #endif
+}
+
+bool allocatorTuned()
+{
+    return tuned;
 }
 
 std::size_t prefaultHeap(std::size_t bytes)
 {
 #if defined(__GLIBC__) && defined(MADV_POPULATE_WRITE)
+    if (!tuned)
+        return 0;
     bytes = std::min(bytes, maxPrefault);
     const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     if (bytes < 2 * pageSize)

@@ -96,7 +96,11 @@ private Q_SLOTS:
 #endif
         if (!kernelPopulates())
             QSKIP("this kernel cannot map pages in advance (before Linux 5.14)");
+        // Untuned, the heap would hand the pages straight back: none are mapped.
+        QVERIFY(!memory::allocatorTuned());
+        QCOMPARE(memory::prefaultHeap(8 * MiB), std::size_t(0));
         memory::tuneAllocator();
+        QVERIFY(memory::allocatorTuned());
         // Fresh heap pages must cost a fault each here, or nothing can be seen.
         Blocks blocks;
         if (blocks.allocate(6 * MiB) < long(2 * MiB / pageSize))
