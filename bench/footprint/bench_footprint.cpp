@@ -6,7 +6,8 @@
 // which the programs take turns.
 //
 //   bench_footprint [rest] [large] [pictures] [parse]     (all when none given)
-//   FOOTPRINT_ROUNDS=3 FOOTPRINT_IDLE_SECONDS=60 QUILLMOTE_BENCH_BIN=/other/build
+//   FOOTPRINT_ROUNDS=3 FOOTPRINT_IDLE_SECONDS=60 FOOTPRINT_COUNTS=200,1000
+//   QUILLMOTE_BENCH_BIN=/other/build QUILLMOTE_BENCH_EARLIER=/earlier/build
 #include "notesfixture.h"
 #include "picturestore.h"
 #include "storejson.h"
@@ -26,10 +27,13 @@
 
 namespace {
 
+// Earlier: another build of the program (QUILLMOTE_BENCH_EARLIER), spelling
+// off, run in the same rounds: before and after a change side by side.
 enum class Program
 {
     Quillmote,
     QuillmoteSpelling,
+    Earlier,
     Floor,
     Xpad
 };
@@ -41,6 +45,8 @@ const char* name(Program program)
         return "Quillmote";
     case Program::QuillmoteSpelling:
         return "Quillmote, spelling on";
+    case Program::Earlier:
+        return "earlier build";
     case Program::Floor:
         return "bare Qt floor";
     case Program::Xpad:
@@ -178,6 +184,8 @@ QString binaryOf(Program program)
         const QString other = qEnvironmentVariable("QUILLMOTE_BENCH_BIN");
         return other.isEmpty() ? QStringLiteral(QUILLMOTE_BIN) : other;
     }
+    case Program::Earlier:
+        return qEnvironmentVariable("QUILLMOTE_BENCH_EARLIER");
     case Program::Floor:
         return QStringLiteral(FLOOR_BIN);
     case Program::Xpad:
@@ -229,13 +237,14 @@ public:
         switch (program) {
         case Program::Quillmote:
         case Program::QuillmoteSpelling:
+        case Program::Earlier:
             // Checked for updates today: the daily check's download is not
             // what a day at rest costs.
             ready = writeFile(m_session.notesFile(), notes) &&
                     writeFile(config + QStringLiteral("/Quillmote/settings.json"),
                               QStringLiteral("{\"checkSpelling\": %1, \"launchedBefore\": true, "
                                              "\"lastUpdateCheck\": {\"date\": \"%2\"}}")
-                                  .arg(program == Program::Quillmote ? "false" : "true",
+                                  .arg(program == Program::QuillmoteSpelling ? "true" : "false",
                                        QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))
                                   .toUtf8());
             break;
@@ -363,11 +372,17 @@ struct Row
 
 void printRows(const std::vector<Row>& rows, const std::vector<Program>& programs)
 {
+    // Each build of the program against the floor.
+    std::vector<Program> ratios{Program::Quillmote};
+    if (std::find(programs.begin(), programs.end(), Program::Earlier) != programs.end())
+        ratios.push_back(Program::Earlier);
     std::printf("\n| case | window manager |");
     for (Program program : programs)
         std::printf(" %s |", name(program));
-    std::printf(" Quillmote / floor |\n|---|---|");
-    for (std::size_t i = 0; i <= programs.size(); ++i)
+    for (Program program : ratios)
+        std::printf(" %s / floor |", name(program));
+    std::printf("\n|---|---|");
+    for (std::size_t i = 0; i < programs.size() + ratios.size(); ++i)
         std::printf("---|");
     std::printf("\n");
     for (const Row& row : rows) {
@@ -379,16 +394,27 @@ void printRows(const std::vector<Row>& rows, const std::vector<Program>& program
                                          ? "—"
                                          : qPrintable(it->second.text(row.decimals)));
             }
-            const auto ours = row.figures.find({Program::Quillmote, wm});
             const auto floor = row.figures.find({Program::Floor, wm});
-            if (ours != row.figures.end() && floor != row.figures.end() && ours->second.median() &&
-                floor->second.median() && *floor->second.median() > 0)
-                std::printf(" %.2f× |\n", *ours->second.median() / *floor->second.median());
-            else
-                std::printf(" — |\n");
+            for (Program program : ratios) {
+                const auto ours = row.figures.find({program, wm});
+                if (ours != row.figures.end() && floor != row.figures.end() &&
+                    ours->second.median() && floor->second.median() && *floor->second.median() > 0)
+                    std::printf(" %.2f× |", *ours->second.median() / *floor->second.median());
+                else
+                    std::printf(" — |");
+            }
+            std::printf("\n");
         }
     }
     std::fflush(stdout);
+}
+
+// The programs compared, with the earlier build when one is named.
+std::vector<Program> withEarlier(std::vector<Program> programs)
+{
+    if (!qEnvironmentVariableIsEmpty("QUILLMOTE_BENCH_EARLIER"))
+        programs.insert(programs.begin() + 1, Program::Earlier);
+    return programs;
 }
 
 std::vector<Program> turn(std::vector<Program> programs, int round)
@@ -404,8 +430,8 @@ void rest()
 {
     const QByteArray one = *storejson::encode(benchNotes(1));
     const QByteArray five = *storejson::encode(benchNotes(5));
-    const std::vector<Program> programs{Program::Quillmote, Program::QuillmoteSpelling,
-                                        Program::Floor, Program::Xpad};
+    const std::vector<Program> programs = withEarlier(
+        {Program::Quillmote, Program::QuillmoteSpelling, Program::Floor, Program::Xpad});
     Row memory{QStringLiteral("1 note, USS (MiB)"), 1, {}};
     Row wakeups{QStringLiteral("5 notes at rest, wake-ups per second"), 2, {}};
     for (int round = 0; round < rounds(); ++round) {
@@ -454,9 +480,16 @@ void rest()
 void large()
 {
     std::vector<Row> rows;
-    for (int count : {200, 1000}) {
+    std::vector<int> counts{200, 1000};
+    // FOOTPRINT_COUNTS=1000 for one size alone.
+    if (const QString only = qEnvironmentVariable("FOOTPRINT_COUNTS"); !only.isEmpty()) {
+        counts.clear();
+        for (const QString& count : only.split(u','))
+            counts.push_back(count.toInt());
+    }
+    for (int count : counts) {
         const QByteArray notes = *storejson::encode(benchNotes(count));
-        std::vector<Program> programs{Program::Quillmote, Program::Floor};
+        std::vector<Program> programs = withEarlier({Program::Quillmote, Program::Floor});
         if (count <= 200)
             programs.push_back(Program::Xpad);
         Row start{QStringLiteral("%1 notes, all windows shown (ms)").arg(count), 0, {}};
@@ -478,7 +511,7 @@ void large()
         rows.push_back(start);
         rows.push_back(memory);
     }
-    printRows(rows, {Program::Quillmote, Program::Floor, Program::Xpad});
+    printRows(rows, withEarlier({Program::Quillmote, Program::Floor, Program::Xpad}));
 }
 
 // 40 notes with a large picture each: start-up and memory with every picture
@@ -493,17 +526,19 @@ void pictures()
     Row uss{QStringLiteral("40 pictures, USS, every picture painted (MiB)"), 1, {}};
     for (int round = 0; round < rounds(); ++round) {
         for (bool wm : {round % 2 == 0, round % 2 != 0}) {
-            Run run(Program::Quillmote, notes, pictureNotes, wm);
-            const auto mapped = run.waitMapped();
-            if (!mapped)
-                continue;
-            start.figures[{Program::Quillmote, wm}].add(mapped);
-            QThread::msleep(3000);
-            pss.figures[{Program::Quillmote, wm}].add(benchprocess::pssMiB(run.pid()));
-            uss.figures[{Program::Quillmote, wm}].add(ussMiB(run.pid()));
+            for (Program program : turn(withEarlier({Program::Quillmote}), round)) {
+                Run run(program, notes, pictureNotes, wm);
+                const auto mapped = run.waitMapped();
+                if (!mapped)
+                    continue;
+                start.figures[{program, wm}].add(mapped);
+                QThread::msleep(3000);
+                pss.figures[{program, wm}].add(benchprocess::pssMiB(run.pid()));
+                uss.figures[{program, wm}].add(ussMiB(run.pid()));
+            }
         }
     }
-    printRows({start, pss, uss}, {Program::Quillmote});
+    printRows({start, pss, uss}, withEarlier({Program::Quillmote}));
 }
 
 // Reading the 130 MB notes.json into notes, in this process.
