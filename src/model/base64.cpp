@@ -1,5 +1,7 @@
 #include "base64.h"
 
+#include "memory.h"
+
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -11,6 +13,8 @@
 
 namespace base64 {
 namespace {
+
+constexpr qsizetype populateFrom = 256 * 1024;
 
 constexpr std::array<qint8, 256> values = [] {
     std::array<qint8, 256> table{};
@@ -112,6 +116,10 @@ std::optional<QByteArray> decode(QByteArrayView text, bool wide)
     const qsizetype size = n / 4 * 3 - padding;
     QByteArray out(size, Qt::Uninitialized);
     auto* o = reinterpret_cast<uchar*>(out.data());
+    // Decoding runs at several bytes a nanosecond; a fault per fresh page
+    // would cost more than the decoding itself.
+    if (size >= populateFrom)
+        memory::populate(o, std::size_t(size));
 
     const qsizetype whole = (padding ? n - 4 : n) / 4;
     qsizetype done = 0;

@@ -20,6 +20,11 @@ void tuneAllocator();
 // Does nothing before tuneAllocator(): the memory would be handed straight back.
 std::size_t prefaultHeap(std::size_t bytes);
 
+// Maps the pages of a block just allocated that is about to be written whole
+// (a decoded picture of megabytes: hundreds of pages) in one system call
+// instead of a page fault each. Does nothing where the system cannot.
+void populate(void* block, std::size_t bytes);
+
 // Kept below what tuneAllocator() lets the heap keep free, so the memory is
 // not handed back as soon as it is released.
 inline constexpr std::size_t maxPrefault = 11 * 1024 * 1024;

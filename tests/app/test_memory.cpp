@@ -1,5 +1,6 @@
 #include "memory.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 #include <cstdlib>
@@ -127,6 +128,23 @@ private Q_SLOTS:
         Blocks blocks;
         const long taken = blocks.allocate(mapped - MiB);
         QVERIFY2(taken < long(mapped / pageSize / 20), QByteArray::number(taken).constData());
+    }
+
+    // A block about to be written whole is mapped in one call.
+    void populatedBlockTakesNoFaults()
+    {
+#ifdef __linux__
+        constexpr std::size_t size = 8 * MiB;
+        void* block =
+            mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        QVERIFY(block != MAP_FAILED);
+        const auto unmap = qScopeGuard([block] { munmap(block, size); });
+        memory::populate(block, size);
+        const long before = faults();
+        std::memset(block, 1, size);
+        const long taken = faults() - before;
+        QVERIFY2(taken < long(size / pageSize / 20), QByteArray::number(taken).constData());
+#endif
     }
 
     void tooLittleToMap()
