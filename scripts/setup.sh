@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what Quillmote's build (and, with --test, its tests) needs from
-# Debian's packages. Quiet and quick when everything is already there.
+# Debian's packages (--bench: also what the benchmarks compare against).
+# Quiet and quick when everything is already there.
 set -euo pipefail
 
 build_pkgs=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6
@@ -10,9 +11,12 @@ build_pkgs=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev li
 test_pkgs=(clang xvfb xauth xdotool openbox x11-utils libreoffice-writer-nogui appstream
            desktop-file-utils python3 imagemagick hunspell-de-de xclip lintian xcompmgr
            dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi)
+# Only the benchmarks run it: another sticky-notes program to measure against.
+bench_pkgs=(xpad)
 
 want=("${build_pkgs[@]}")
-[[ "${1:-}" == "--test" ]] && want+=("${test_pkgs[@]}")
+[[ "${1:-}" == "--test" || "${1:-}" == "--bench" ]] && want+=("${test_pkgs[@]}")
+[[ "${1:-}" == "--bench" ]] && want+=("${bench_pkgs[@]}")
 
 missing=()
 for p in "${want[@]}"; do

@@ -7,21 +7,16 @@
 // as the round trip of a "show" command sent again and again.
 // Then 200 small notes against a bare Qt program opening 200 frameless text
 // windows, and the ratio of the two start-ups.
-#include "attachments.h"
 #include "notesfixture.h"
+#include "picturestore.h"
 #include "richtext.h"
 #include "storejson.h"
 #include "uigaplog.h"
 #include "x11session.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QGuiApplication>
-#include <QImage>
-#include <QRandomGenerator>
 #include <QStandardPaths>
-#include <QTextCursor>
-#include <QTextDocument>
 
 #include <algorithm>
 #include <cstdio>
@@ -30,42 +25,8 @@
 
 namespace {
 
-constexpr int pictureNotes = 40;
 constexpr int smallNotes = 200;
 constexpr int smallRounds = 11;
-
-StoreFile pictureStore()
-{
-    QRandomGenerator random(42);
-    StoreFile file;
-    for (int i = 0; i < pictureNotes; ++i) {
-        QImage noise(900, 900, QImage::Format_RGB32);
-        for (int y = 0; y < noise.height(); ++y) {
-            auto* line = reinterpret_cast<quint32*>(noise.scanLine(y));
-            random.fillRange(line, noise.width());
-        }
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        noise.save(&buffer, "PNG");
-
-        QTextDocument document;
-        QTextCursor cursor(&document);
-        cursor.insertText(QStringLiteral("Picture %1\n").arg(i));
-        attachments::insert(cursor, Attachment{QStringLiteral("noise-%1.png").arg(i), png},
-                            QSizeF(200, 200));
-        NoteData note;
-        note.text = richtext::plainText(document);
-        note.rtfd = richtext::toFlatRtfd(document);
-        note.x = 20 + (i % 8) * 170;
-        note.y = 60 + (i / 8) * 160;
-        note.w = 240;
-        note.h = 260;
-        note.colorIndex = i % 7;
-        file.notes.push_back(note);
-    }
-    return file;
-}
 
 bool writeFile(const QString& path, const QByteArray& bytes)
 {

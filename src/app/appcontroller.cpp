@@ -63,6 +63,14 @@ void foldRecord(NoteData& data, bool collapse)
     data.h = result.frame.height();
 }
 
+std::size_t richTextBytes(const std::vector<NoteData>& notes)
+{
+    std::size_t bytes = 0;
+    for (const NoteData& note : notes)
+        bytes += note.rtfd ? std::size_t(note.rtfd->size()) : 0;
+    return bytes;
+}
+
 } // namespace
 
 AppController::AppController(QObject* parent)
@@ -273,6 +281,11 @@ void AppController::handleMessage(const QString& message)
 void AppController::loadNotes()
 {
     std::vector<NoteData> notes = m_session->load();
+    // Hundreds of windows, or pictures flattened again at every save, are worth
+    // keeping freed memory for; a few notes are not.
+    if (!memory::allocatorTuned() && (notes.size() >= tuneAllocatorFromNotes ||
+                                      richTextBytes(notes) >= tuneAllocatorFromBytes))
+        memory::tuneAllocator();
     // The windows about to be built take their memory from pages mapped in one
     // go rather than one page fault at a time.
     memory::prefaultHeap(std::min<std::size_t>(notes.size(), launchBatchSize) * heapPerNoteWindow);
@@ -878,7 +891,8 @@ menumodel::State AppController::menuState() const
     state.usingCloud = store().usingICloud();
     state.cloudName = store().cloudDisplayName();
     state.checkSpelling = m_speller->isEnabled();
-    state.spellingLanguages = m_speller->languages();
+    if (!m_menusWithoutLanguages || m_speller->isEnabled())
+        state.spellingLanguages = m_speller->languages();
     state.spellingLanguage = m_speller->language();
     state.backupFolder = backupFolder();
     return state;
@@ -1151,13 +1165,18 @@ void AppController::scheduleAfterLaunch()
         if (QApplication::windowIcon().isNull())
             QApplication::setWindowIcon(appmenus::windowIcon());
         if (m_menus) {
+            // With spelling off, Enchant and its dictionaries stay unloaded:
+            // the menus made now ask for the languages when they open.
+            m_menusWithoutLanguages = true;
             (void)m_menus->menuBar();
             if (!m_tray) {
                 m_tray = new Tray([this](QMenu* menu) { m_menus->fillCommandMenu(menu); }, this);
                 m_tray->setWanted(m_trayWanted);
             }
+            m_menusWithoutLanguages = false;
         }
-        loadSpellingDictionary();
+        if (m_speller->isEnabled())
+            loadSpellingDictionary();
     });
 }
 
@@ -1174,6 +1193,8 @@ void AppController::toggleSpelling()
     const bool on = !m_speller->isEnabled();
     m_prefs.setBool(prefs::checkSpelling, on);
     m_speller->setEnabled(on);
+    if (on && m_speller->language().isEmpty())
+        loadSpellingDictionary();
 }
 
 void AppController::setSpellingLanguage(int tag)

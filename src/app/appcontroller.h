@@ -59,6 +59,9 @@ public:
     static constexpr int launchBatchMs = 250;
     static constexpr int loadBatchSize = 50;
     static constexpr int loadBatchMs = 15;
+    // From here the allocator is tuned for the launch (see memory.h).
+    static constexpr std::size_t tuneAllocatorFromNotes = 50;
+    static constexpr std::size_t tuneAllocatorFromBytes = 8 * 1024 * 1024;
     // What building one small note's window takes from the heap (measured: 59 KiB).
     static constexpr std::size_t heapPerNoteWindow = 64 * 1024;
     // Below this, a save's new rich text is not worth a system call.
@@ -308,6 +311,7 @@ private:
     // A child of this object; follows the preferences.
     Speller* m_speller = nullptr;
     bool m_afterLaunchScheduled = false;
+    bool m_menusWithoutLanguages = false;
     bool m_trayWanted = false;
     QPointer<FindWindow> m_findWindow;
 

@@ -2,8 +2,8 @@
 // instance if there is one, else become the instance and run the notes.
 #include "appcontroller.h"
 #include "commandline.h"
+#include "cursorrest.h"
 #include "displayserver.h"
-#include "memory.h"
 #include "ownerlock.h"
 #include "singleinstance.h"
 #include "store.h"
@@ -47,7 +47,6 @@ int refuse(int argc, char* argv[], const QString& text)
 
 int main(int argc, char* argv[])
 {
-    memory::tuneAllocator();
     displayserver::preferXcbOnWayland();
     QCoreApplication::setApplicationName(QStringLiteral("Quillmote"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLMOTE_VERSION));
@@ -155,6 +154,7 @@ int main(int argc, char* argv[])
     QThreadPool::globalInstance()->start([] { (void)QDBusConnection::sessionBus(); });
     translations::install(application);
     QApplication::setQuitOnLastWindowClosed(false);
+    const CursorRest cursorRest;
 
     // Without the server every later start would become another instance.
     InstanceServer server;

@@ -9,6 +9,7 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <QTimer>
 
 #ifdef Q_OS_UNIX
 #include <pwd.h>
@@ -167,8 +168,7 @@ InstanceServer::InstanceServer(QObject* parent)
 {
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server.get(), &QLocalServer::newConnection, this, &InstanceServer::acceptConnections);
-    m_listenCheck.setInterval(listenCheckMs);
-    connect(&m_listenCheck, &QTimer::timeout, this, &InstanceServer::keepListening);
+    connect(&m_socketWatch, &QFileSystemWatcher::fileChanged, this, &InstanceServer::keepListening);
 }
 
 InstanceServer::~InstanceServer() = default;
@@ -187,18 +187,26 @@ bool InstanceServer::listen(const QString& socket)
         if (!m_server->listen(socket))
             return false;
     }
-    m_listenCheck.start();
+    watchSocket();
     return true;
 }
 
 void InstanceServer::keepListening()
 {
     // Also when the socket file was removed: nothing could connect any more.
-    if (m_server->isListening() && QFileInfo::exists(m_socket))
-        return;
-    m_server->close();
-    QLocalServer::removeServer(m_socket);
-    (void)m_server->listen(m_socket);
+    if (!m_server->isListening() || !QFileInfo::exists(m_socket)) {
+        m_server->close();
+        QLocalServer::removeServer(m_socket);
+        (void)m_server->listen(m_socket);
+    }
+    watchSocket();
+}
+
+void InstanceServer::watchSocket()
+{
+    // A watch ends with the file it watched.
+    if (!m_socketWatch.files().contains(m_socket))
+        (void)m_socketWatch.addPath(m_socket);
 }
 
 int InstanceServer::clientCount() const

@@ -4,10 +4,10 @@
 // The lock keeps two starts at the same moment from both becoming servers.
 #pragma once
 
+#include <QFileSystemWatcher>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <memory>
 
@@ -63,7 +63,7 @@ public:
     ~InstanceServer() override;
 
     // Removes a stale socket left by a killed instance, then listens, and
-    // listens again whenever the socket stops listening. Call with the
+    // listens again whenever the socket file goes. Call with the
     // StartLock held. At most a few clients at once, each for a few seconds.
     [[nodiscard]] bool listen(const QString& socket = singleinstance::socketPath());
     [[nodiscard]] QString serverName() const;
@@ -71,7 +71,6 @@ public:
 
     static constexpr int clientTimeoutMs = 5000;
     static constexpr int maxClients = 16;
-    static constexpr int listenCheckMs = 2000;
 
 Q_SIGNALS:
     void messageReceived(const QString& message);
@@ -80,9 +79,11 @@ private:
     void acceptConnections();
     void readFrom(QLocalSocket* socket);
     void keepListening();
+    void watchSocket();
 
     std::unique_ptr<QLocalServer> m_server;
     QString m_socket;
-    QTimer m_listenCheck;
+    // Told by the system when the socket file goes: nothing polls at rest.
+    QFileSystemWatcher m_socketWatch;
     int m_clients = 0;
 };

@@ -7,6 +7,8 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <algorithm>
+
 Tray::Tray(FillMenu fillMenu, QObject* parent)
     : QObject(parent)
     , m_fillMenu(std::move(fillMenu))
@@ -20,7 +22,7 @@ Tray::Tray(FillMenu fillMenu, QObject* parent)
     // Some trays only show a menu that already has items.
     if (m_fillMenu)
         m_fillMenu(m_menu.get());
-    m_retry->setInterval(retryIntervalMs);
+    m_retry->setSingleShot(true);
     connect(m_retry, &QTimer::timeout, this, &Tray::update);
 }
 
@@ -32,6 +34,7 @@ Tray::~Tray()
 void Tray::setWanted(bool wanted)
 {
     m_wanted = wanted;
+    m_retryMs = retryIntervalMs;
     update();
 }
 
@@ -58,7 +61,8 @@ void Tray::update()
     }
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         // No tray yet; look again later instead of showing into nowhere.
-        m_retry->start();
+        m_retry->start(m_retryMs);
+        m_retryMs = std::min(m_retryMs * 2, longestRetryIntervalMs);
         return;
     }
     m_retry->stop();

@@ -32,8 +32,11 @@ public:
     // A balloon message from the icon; false when no tray can show one.
     bool showMessage(const QString& title, const QString& text);
 
-    // How often to look for a tray while none is there.
+    // How soon to look for a tray while none is there: soon after the start,
+    // when a panel may still be coming, then less and less often, so that a
+    // desktop without a tray does not wake the program all day.
     static constexpr int retryIntervalMs = 3000;
+    static constexpr int longestRetryIntervalMs = 5 * 60 * 1000;
 
 private:
     void update();
@@ -42,5 +45,6 @@ private:
     std::unique_ptr<QMenu> m_menu;
     QPointer<QSystemTrayIcon> m_icon;
     QTimer* m_retry = nullptr;
+    int m_retryMs = retryIntervalMs;
     bool m_wanted = false;
 };

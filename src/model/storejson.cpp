@@ -1,5 +1,7 @@
 #include "storejson.h"
 
+#include "base64.h"
+
 #include <QByteArrayView>
 #include <QLatin1StringView>
 
@@ -33,55 +35,12 @@ std::optional<QUuid> parseUuid(const QString& text)
     return QUuid::fromString(text);
 }
 
-constexpr std::array<qint8, 256> base64Values = [] {
-    std::array<qint8, 256> values{};
-    values.fill(-1);
-    constexpr std::string_view alphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    for (std::size_t i = 0; i < alphabet.size(); ++i)
-        values[uchar(alphabet[i])] = qint8(i);
-    return values;
-}();
-
 // Standard Base64 with its "=" padding, nothing else (no line breaks, no URL
 // alphabet, no missing padding). Qt's decoder is lenient and, for pictures
-// of megabytes, several times slower than this table.
+// of megabytes, many times slower.
 std::optional<QByteArray> parseBase64(QByteArrayView text)
 {
-    const qsizetype n = text.size();
-    if (n % 4 != 0)
-        return std::nullopt;
-    if (n == 0)
-        return QByteArray();
-    const auto* in = reinterpret_cast<const uchar*>(text.data());
-    const int padding = in[n - 1] != '=' ? 0 : in[n - 2] != '=' ? 1 : 2;
-    QByteArray out(n / 4 * 3 - padding, Qt::Uninitialized);
-    auto* o = reinterpret_cast<uchar*>(out.data());
-    auto value = [](uchar c) { return int(base64Values[c]); };
-
-    const qsizetype whole = padding ? n - 4 : n;
-    for (qsizetype i = 0; i < whole; i += 4) {
-        const int a = value(in[i]), b = value(in[i + 1]), c = value(in[i + 2]),
-                  d = value(in[i + 3]);
-        if ((a | b | c | d) < 0)
-            return std::nullopt;
-        const quint32 v = quint32(a) << 18 | quint32(b) << 12 | quint32(c) << 6 | quint32(d);
-        *o++ = uchar(v >> 16);
-        *o++ = uchar(v >> 8);
-        *o++ = uchar(v);
-    }
-    if (padding) {
-        const uchar* last = in + whole;
-        const int a = value(last[0]), b = value(last[1]);
-        const int c = padding == 1 ? value(last[2]) : 0;
-        if ((a | b | c) < 0)
-            return std::nullopt;
-        const quint32 v = quint32(a) << 18 | quint32(b) << 12 | quint32(c) << 6;
-        *o++ = uchar(v >> 16);
-        if (padding == 1)
-            *o++ = uchar(v >> 8);
-    }
-    return out;
+    return base64::decodeStrict(text);
 }
 
 // The text of a JSON number, checked against the grammar.

@@ -22,6 +22,8 @@ constexpr std::size_t trimThreshold = 16 * MiB;
 constexpr std::size_t topPad = 4 * MiB;
 static_assert(maxPrefault + topPad < trimThreshold);
 
+bool tuned = false;
+
 } // namespace
 
 void tuneAllocator()
@@ -34,12 +36,20 @@ void tuneAllocator()
     mallopt(M_MMAP_THRESHOLD, static_cast<int>(mmapThreshold));
     mallopt(M_TRIM_THRESHOLD, static_cast<int>(trimThreshold));
     mallopt(M_TOP_PAD, static_cast<int>(topPad));
+    tuned = true;
 #endif
+}
+
+bool allocatorTuned()
+{
+    return tuned;
 }
 
 std::size_t prefaultHeap(std::size_t bytes)
 {
 #if defined(__GLIBC__) && defined(MADV_POPULATE_WRITE)
+    if (!tuned)
+        return 0;
     bytes = std::min(bytes, maxPrefault);
     const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     if (bytes < 2 * pageSize)
@@ -65,6 +75,22 @@ std::size_t prefaultHeap(std::size_t bytes)
 #else
     (void)bytes;
     return 0;
+#endif
+}
+
+void populate(void* block, std::size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t begin =
+        (reinterpret_cast<std::uintptr_t>(block) + pageSize - 1) & ~(pageSize - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(pageSize - 1);
+    // Older kernels do not know the advice: the pages then fault in as usual.
+    if (end > begin)
+        (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)block;
+    (void)bytes;
 #endif
 }
 

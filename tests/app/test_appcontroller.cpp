@@ -69,6 +69,7 @@ private Q_SLOTS:
     void commandsFromASecondStart();
     void manyNotesLoadInBatches();
     void spellingDictionaryAfterTheNotes();
+    void noDictionaryWhileSpellingIsOff();
     void trayAndIconAfterTheNotes();
     void commandsWhileLoading_data();
     void commandsWhileLoading();
@@ -701,6 +702,23 @@ void TestAppController::spellingDictionaryAfterTheNotes()
     QTest::qWait(AppController::afterLaunchDelayMs * 2);
     QCOMPARE(app->speller()->language(), installed.first());
     QCOMPARE(Preferences(prefsFile()).stringValue(prefs::spellingLanguage), installed.first());
+}
+
+void TestAppController::noDictionaryWhileSpellingIsOff()
+{
+    if (Speller().languages().isEmpty())
+        QSKIP("needs an installed spelling dictionary");
+    writeStore(StoredFile::TwoNotes);
+    Preferences(prefsFile()).setBool(prefs::checkSpelling, false);
+    auto app = makeController();
+    app->launch();
+    QTest::qWait(AppController::afterLaunchDelayMs * 4);
+    QVERIFY(app->speller()->language().isEmpty());
+
+    // Turned on, it checks at once.
+    app->run(menumodel::Command::ToggleSpelling, 0);
+    QVERIFY(app->speller()->isActive());
+    QVERIFY(Preferences(prefsFile()).boolValue(prefs::checkSpelling));
 }
 
 void TestAppController::trayAndIconAfterTheNotes()

@@ -1,5 +1,6 @@
 #include "memory.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 #include <cstdlib>
@@ -96,7 +97,11 @@ private Q_SLOTS:
 #endif
         if (!kernelPopulates())
             QSKIP("this kernel cannot map pages in advance (before Linux 5.14)");
+        // Untuned, the heap would hand the pages straight back: none are mapped.
+        QVERIFY(!memory::allocatorTuned());
+        QCOMPARE(memory::prefaultHeap(8 * MiB), std::size_t(0));
         memory::tuneAllocator();
+        QVERIFY(memory::allocatorTuned());
         // Fresh heap pages must cost a fault each here, or nothing can be seen.
         Blocks blocks;
         if (blocks.allocate(6 * MiB) < long(2 * MiB / pageSize))
@@ -123,6 +128,23 @@ private Q_SLOTS:
         Blocks blocks;
         const long taken = blocks.allocate(mapped - MiB);
         QVERIFY2(taken < long(mapped / pageSize / 20), QByteArray::number(taken).constData());
+    }
+
+    // A block about to be written whole is mapped in one call.
+    void populatedBlockTakesNoFaults()
+    {
+#ifdef __linux__
+        constexpr std::size_t size = 8 * MiB;
+        void* block =
+            mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        QVERIFY(block != MAP_FAILED);
+        const auto unmap = qScopeGuard([block] { munmap(block, size); });
+        memory::populate(block, size);
+        const long before = faults();
+        std::memset(block, 1, size);
+        const long taken = faults() - before;
+        QVERIFY2(taken < long(size / pageSize / 20), QByteArray::number(taken).constData());
+#endif
     }
 
     void tooLittleToMap()

@@ -214,7 +214,7 @@ void TestSingleInstance::listensAgainWhenItsSocketGoes()
     InstanceServer server;
     QVERIFY(server.listen(socket));
     QVERIFY(QFile::remove(socket));
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket), InstanceServer::listenCheckMs * 2);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket), 10000);
     QSignalSpy received(&server, &InstanceServer::messageReceived);
     QCOMPARE(forwardFromThread(QStringLiteral("show"), socket), singleinstance::Outcome::Forwarded);
     QCOMPARE(received.size(), 1);
