@@ -158,9 +158,17 @@ class Syncthing:
                               "LocalChangeDetected,RemoteChangeDetected")
         except OSError as e:
             return [f"<{e}>"]
-        return [f"{e['time'][11:23]} {e['type']} {e['data'].get('action')} "
-                f"{e['data'].get('path')}" for e in events or []
-                if "Quillmote" in str(e['data'].get('path', ''))]
+        lines = []
+        for e in events or []:
+            path = str(e["data"].get("path", ""))
+            if "Quillmote" not in path or "lock" in path:
+                continue
+            what = f"{e['type']} {e['data'].get('action')} {path}"
+            if lines and lines[-1][1] == what:
+                lines[-1][2] += 1
+            else:
+                lines.append([e["time"][11:23], what, 0])
+        return [f"{t} {what}" + (f" (x{n + 1})" if n else "") for t, what, n in lines]
 
     def log(self):
         try:
@@ -294,15 +302,22 @@ class History:
                         except (OSError, ValueError, KeyError) as e:
                             texts = f"<{type(e).__name__}>"
                         rel = os.path.relpath(path, store)
-                        self.lines.append(f"{time.monotonic() - self.started:7.2f}s "
-                                          f"{c.host} {rel}: {texts}")
+                        self.add(f"{c.host} {rel}: {texts}")
+
+    def add(self, entry):
+        # A run of versions with the same notes is one line and a count.
+        if self.lines and self.lines[-1][1] == entry:
+            self.lines[-1][2] += 1
+        else:
+            self.lines.append([time.monotonic() - self.started, entry, 0])
 
     def close(self):
         self.stop.set()
         self.thread.join(5)
 
-    def tail(self, count=60):
-        return "\n".join(self.lines[-count:])
+    def tail(self, count=80):
+        return "\n".join(f"{t:7.2f}s {entry}" + (f"  (and {n} more writes alike)" if n else "")
+                         for t, entry, n in self.lines[-count:])
 
 
 def read_bytes(path):
@@ -496,7 +511,7 @@ class SyncthingSoakTest(unittest.TestCase):
         for c in self.computers:
             lines.append(f"syncthing {c.host} saw (UTC {time.strftime('%H:%M:%S', time.gmtime())}"
                          f" now):")
-            lines += c.sync.changes()[-30:]
+            lines += c.sync.changes()[-40:]
         return "\n".join(lines)
 
 
