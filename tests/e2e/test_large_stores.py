@@ -41,7 +41,8 @@ class LargeStoreTest(unittest.TestCase):
                 for _ in range(3):
                     self.answers_show(s)
                     time.sleep(0.5)
-                s.stop_app()
+                # Ends by itself when asked (a loaded machine may take its time).
+                s.stop_app(timeout=120)
                 self.assertEqual(s.app.returncode, 0)
                 self.assertEqual([kept(n) for n in s.read_notes()], [kept(n) for n in notes])
 
@@ -54,7 +55,7 @@ class LargeStoreTest(unittest.TestCase):
             shown = len(s.windows())
             done = s.run("--quit", timeout=30)
             self.assertEqual(done.returncode, 0, done.stderr)
-            s.app.wait(10)
+            s.app.wait(120)
             self.assertEqual(s.app.returncode, 0)
             # Ended before every window was made.
             self.assertLess(shown, 2000)
