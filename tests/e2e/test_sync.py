@@ -103,13 +103,19 @@ def quit_together(sessions):
         s.wait_until(lambda: s.app.poll() is not None, 20, "the program to end")
 
 
-def waiting(s, path, predicate, timeout, what):
-    """wait_until, and on a time-out the program's windows and the file in the message."""
+def waiting(s, path, predicate, timeout, what, typed_in=None):
+    """wait_until, and on a time-out the program's windows and the file in the message
+    (and what the window typed into shows, and which window has the focus)."""
     try:
         return s.wait_until(predicate, timeout, what)
     except AssertionError as e:
+        extra = ""
+        if typed_in is not None:
+            shown = s.titles()
+            extra = (f"\nthe window typed into shows: {shown.get(typed_in, '<gone>')!r}"
+                     f"\nthe focus is on: {shown.get(s.active_window(), '<no note>')!r}")
         raise AssertionError(f"{e}\nwindows: {titles(s)}\n{path}: {texts(read_notes(path))}"
-                             ) from None
+                             f"{extra}") from None
 
 
 def dump(path):
@@ -185,14 +191,14 @@ class SyncTest(unittest.TestCase):
                 type_into(b, "beta", ", changed elsewhere")
             waiting(a, path, lambda: any(t.startswith("alpha") and ", changed elsewhere" in t
                                          for w, t in a.titles().items() if w != win),
-                    15, "the other version beside the typed-in note")
+                    15, "the other version beside the typed-in note", win)
             self.assertEqual(a.active_window(), win, "a merged-in note took the focus")
             a.type(" four five six")
             typed = "alpha one two three four five six"
             waiting(a, path, lambda: a.titles().get(win) == typed, 10,
-                    "the rest of the typing in place")
+                    "the rest of the typing in place", win)
             waiting(a, path, lambda: "beta, changed elsewhere" in titles(a), 15,
-                    "the other note's change")
+                    "the other note's change", win)
             self.assertEqual(a.active_window(), win)
             notes = quiet(path)
             got = texts(notes)
