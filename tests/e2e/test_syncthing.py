@@ -9,6 +9,7 @@ outside merged/.
 QUILLMOTE_SOAK_SECONDS sets how long the typing goes on (60 by default);
 scripts/soak-syncthing.sh runs it for longer."""
 
+import copy
 import json
 import os
 import re
@@ -21,6 +22,7 @@ import threading
 import time
 import unittest
 import urllib.request
+from xml.etree import ElementTree
 
 from quillmote_e2e import Session, main
 
@@ -58,50 +60,48 @@ class Syncthing:
         self.opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))
 
     def configure(self, peer):
-        """The whole configuration: one folder shared with peer, found at its address;
-        no discovery, relays, NAT, usage or crash reports, upgrades or browser."""
-        config = f"""<configuration version="36">
-    <folder id="{FOLDER_ID}" label="Notes" path="{self.folder}" type="sendreceive"
-            rescanIntervalS="10" fsWatcherEnabled="true" fsWatcherDelayS="1"
-            ignorePerms="false" autoNormalize="true">
-        <filesystemType>basic</filesystemType>
-        <device id="{self.device_id}" introducedBy=""></device>
-        <device id="{peer.device_id}" introducedBy=""></device>
-        <minDiskFree unit="%">0</minDiskFree>
-        <markerName>.stfolder</markerName>
-        <pullerPauseS>2</pullerPauseS>
-    </folder>
-    <device id="{self.device_id}" name="{self.name}" compression="metadata" introducer="false">
-        <address>dynamic</address>
-    </device>
-    <device id="{peer.device_id}" name="{peer.name}" compression="metadata" introducer="false">
-        <address>tcp://127.0.0.1:{peer.port}</address>
-        <paused>false</paused>
-    </device>
-    <gui enabled="true" tls="false" debugging="false">
-        <address>127.0.0.1:{self.gui_port}</address>
-        <apikey>{self.api_key}</apikey>
-    </gui>
-    <options>
-        <listenAddress>tcp://127.0.0.1:{self.port}</listenAddress>
-        <globalAnnounceEnabled>false</globalAnnounceEnabled>
-        <localAnnounceEnabled>false</localAnnounceEnabled>
-        <relaysEnabled>false</relaysEnabled>
-        <natEnabled>false</natEnabled>
-        <reconnectionIntervalS>1</reconnectionIntervalS>
-        <startBrowser>false</startBrowser>
-        <urAccepted>-1</urAccepted>
-        <autoUpgradeIntervalH>0</autoUpgradeIntervalH>
-        <crashReportingEnabled>false</crashReportingEnabled>
-        <stunKeepaliveStartS>0</stunKeepaliveStartS>
-        <stunKeepaliveMinS>0</stunKeepaliveMinS>
-        <announceLANAddresses>false</announceLANAddresses>
-        <minHomeDiskFree unit="%">0</minHomeDiskFree>
-    </options>
-</configuration>
-"""
-        with open(os.path.join(self.home, "config.xml"), "w") as f:
-            f.write(config)
+        """One folder shared with peer, found at its address; no discovery, relays,
+        NAT, usage or crash reports, upgrades or browser. Everything else keeps
+        Syncthing's defaults (conflict copies included), taken from the generated
+        configuration."""
+        path = os.path.join(self.home, "config.xml")
+        tree = ElementTree.parse(path)
+        root = tree.getroot()
+
+        def put(parent, tag, text):
+            element = parent.find(tag)
+            if element is None:
+                element = ElementTree.SubElement(parent, tag)
+            element.text = str(text)
+
+        gui = root.find("gui")
+        put(gui, "address", f"127.0.0.1:{self.gui_port}")
+        put(gui, "apikey", self.api_key)
+        options = root.find("options")
+        for tag, value in (("listenAddress", f"tcp://127.0.0.1:{self.port}"),
+                           ("globalAnnounceEnabled", "false"),
+                           ("localAnnounceEnabled", "false"), ("relaysEnabled", "false"),
+                           ("natEnabled", "false"), ("reconnectionIntervalS", 1),
+                           ("startBrowser", "false"), ("urAccepted", -1),
+                           ("autoUpgradeIntervalH", 0), ("crashReportingEnabled", "false"),
+                           ("stunKeepaliveStartS", 0), ("stunKeepaliveMinS", 0),
+                           ("announceLANAddresses", "false")):
+            put(options, tag, value)
+
+        device = copy.deepcopy(root.find("defaults/device"))
+        device.set("id", peer.device_id)
+        device.set("name", peer.name)
+        put(device, "address", f"tcp://127.0.0.1:{peer.port}")
+        root.insert(0, device)
+
+        folder = copy.deepcopy(root.find("defaults/folder"))
+        folder.attrib.update(id=FOLDER_ID, label="Notes", path=self.folder,
+                             rescanIntervalS="10", fsWatcherDelayS="1")
+        ElementTree.SubElement(folder, "device", id=peer.device_id, introducedBy="")
+        # A failed pull is tried again in seconds, not in a minute.
+        put(folder, "pullerPauseS", 2)
+        root.insert(0, folder)
+        tree.write(path)
         self.peer = peer
 
     def start(self):
