@@ -365,7 +365,12 @@ class SyncthingSoakTest(unittest.TestCase):
             json.dump({"version": 1, "notes": START}, f)
         try:
             with Session() as sa, Session() as sb:
-                self.soak(Computer(sa, st_a, "laptop"), Computer(sb, st_b, "desktop"))
+                try:
+                    self.soak(Computer(sa, st_a, "laptop"), Computer(sb, st_b, "desktop"))
+                except AssertionError as e:
+                    if not hasattr(self, "history"):
+                        raise
+                    raise AssertionError(f"{e}\n{self.report_all()}") from None
         except BaseException:
             for st in (st_a, st_b):
                 print(f"--- syncthing {st.name} ---\n{st.log()}")
@@ -432,20 +437,20 @@ class SyncthingSoakTest(unittest.TestCase):
         try:
             lap.s.wait_until(settled, 120, "both files equal with no copy left")
         except AssertionError as e:
-            self.fail(f"{e}\n{self.report_all()}")
+            self.fail(str(e))
         stamps = (lap.stamp(), desk.stamp())
         quiet_since = time.monotonic()
         while time.monotonic() - quiet_since < 10:
             time.sleep(0.25)
             if (lap.stamp(), desk.stamp()) != stamps:
                 self.fail(f"still written {time.monotonic() - last_key:.1f}s after the last "
-                          f"keystroke\n{self.report_all()}")
+                          "keystroke")
         print(f"soak: {r - 1} rounds; files settled "
               f"{quiet_since - last_key:.1f}s after the last keystroke")
 
         for c in (lap, desk):
             texts = c.texts()
-            detail = f"on the {c.host}\n{self.report_all()}"
+            detail = f"on the {c.host}"
             for label in ("shared", "laptop", "desktop", "untouched"):
                 self.assertEqual([t for t in texts if t.split(" ")[0] == label], [want[label]],
                                  f"note {label!r} {detail}")
@@ -492,7 +497,7 @@ class SyncthingSoakTest(unittest.TestCase):
         try:
             c.s.wait_until(predicate, 60, f"{what} on the {c.host}")
         except AssertionError as e:
-            self.fail(f"{e}\n{self.report_all()}")
+            self.fail(str(e))
 
     @staticmethod
     def report(*computers):
