@@ -9,6 +9,7 @@ import tempfile
 import threading
 import time
 import unittest
+import uuid
 
 from quillmote_e2e import Session, main
 
@@ -18,8 +19,22 @@ def note(n, text, x):
             "w": 240, "h": 220, "colorIndex": 0, "fontName": "System", "fontSize": 14}
 
 
-MAC_MEMBERS = {"id", "text", "x", "y", "w", "h", "colorIndex", "fontName", "fontSize", "rtfd",
-               "translucent", "collapsed", "expandedHeight"}
+def changed_elsewhere(store, suffix):
+    """The store file as another computer's Quillmote writes it after adding suffix
+    to every note's text: each history a note carries (a map of computer ids to
+    counts) gets one change by that computer; the rich text is dropped, so the plain
+    text is what the note says."""
+    store = json.loads(json.dumps(store))
+    for n in store["notes"]:
+        n["text"] += suffix
+        n.pop("rtfd", None)
+        for value in n.values():
+            if isinstance(value, dict) and value and all(
+                    isinstance(k, str) and isinstance(v, int) for k, v in value.items()):
+                sample = next(iter(value))
+                other = str(uuid.UUID(int=0x1234567890))
+                value[f"{{{other}}}" if sample.startswith("{") else other] = 1
+    return store
 
 
 def texts(notes):
@@ -114,6 +129,8 @@ def waiting(s, path, predicate, timeout, what, typed_in=None):
             shown = s.titles()
             extra = (f"\nthe window typed into shows: {shown.get(typed_in, '<gone>')!r}"
                      f"\nthe focus is on: {shown.get(s.active_window(), '<no note>')!r}")
+        if s.app.poll() is not None:
+            extra += f"\nthe program ended with {s.app.returncode}"
         raise AssertionError(f"{e}\nwindows: {titles(s)}\n{path}: {texts(read_notes(path))}"
                              f"{extra}") from None
 
@@ -173,15 +190,16 @@ class SyncTest(unittest.TestCase):
                 a.type(" one two")
                 a.wait_until(lambda: "alpha one two" in texts(read_notes(path)), 10,
                              "the first words saved")
-                # Written the way the program on a Mac writes: the members it knows.
-                theirs = [{k: v for k, v in n.items() if k in MAC_MEMBERS}
-                          for n in read_notes(path)]
-                for n in theirs:
-                    n["text"] += ", changed elsewhere"
+                with open(path) as f:
+                    theirs = changed_elsewhere(json.load(f), ", changed elsewhere")
                 a.type(" three")
+                # Both changed the file: the server's version becomes notes.json, ours
+                # the conflicted copy, as Nextcloud does.
                 os.replace(path, os.path.join(os.path.dirname(path),
                                               "notes (conflicted copy 2026-12-17 101010).json"))
-                replace_file(path, theirs)
+                with open(path + ".part", "w") as f:
+                    json.dump(theirs, f)
+                os.replace(path + ".part", path)
             else:
                 # Both type into alpha at once, before either has seen the other's save.
                 typing = threading.Thread(target=a.type, args=(" one two three",))
@@ -192,7 +210,9 @@ class SyncTest(unittest.TestCase):
             waiting(a, path, lambda: any(t.startswith("alpha") and ", changed elsewhere" in t
                                          for w, t in a.titles().items() if w != win),
                     15, "the other version beside the typed-in note", win)
-            self.assertEqual(a.active_window(), win, "a merged-in note took the focus")
+            focused = a.active_window()
+            self.assertEqual(focused, win, f"{a.titles().get(focused)!r} took the focus from "
+                             f"{a.titles().get(win)!r}")
             a.type(" four five six")
             typed = "alpha one two three four five six"
             waiting(a, path, lambda: a.titles().get(win) == typed, 10,
