@@ -272,12 +272,13 @@ class Session:
 
 def own_host_command(binary, host, *args):
     """A command line that runs binary under a host name of its own (a UTS namespace):
-    the notes folder has one owner per host, as with two computers."""
-    probe = subprocess.run(["unshare", "--uts", "true"], capture_output=True)
-    if probe.returncode != 0:
-        raise unittest.SkipTest("no host name of its own for each program (unshare --uts)")
-    return ["unshare", "--uts", "sh", "-c", 'hostname "$0" && exec "$@"', host, binary,
-            *args]
+    the notes folder has one owner per host, as with two computers. Without the
+    privilege for that, a user namespace of its own brings it."""
+    for unshare in (["unshare", "--uts"], ["unshare", "--user", "--map-root-user", "--uts"]):
+        probe = subprocess.run([*unshare, "sh", "-c", "hostname probe"], capture_output=True)
+        if probe.returncode == 0:
+            return [*unshare, "sh", "-c", 'hostname "$0" && exec "$@"', host, binary, *args]
+    raise unittest.SkipTest("no host name of its own for each program (unshare --uts)")
 
 
 def main():
