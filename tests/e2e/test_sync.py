@@ -21,19 +21,21 @@ def note(n, text, x):
 
 def changed_elsewhere(store, suffix):
     """The store file as another computer's Quillmote writes it after adding suffix
-    to every note's text: each history a note carries (a map of computer ids to
-    counts) gets one change by that computer; the rich text is dropped, so the plain
-    text is what the note says."""
+    to every note's text: the note's history (where it has one) counts one more
+    change by that computer, to the words and the rich text; the rich text is
+    dropped, so the plain text is what the note says."""
     store = json.loads(json.dumps(store))
+    other = "{" + str(uuid.UUID(int=0x1234567890)) + "}"
     for n in store["notes"]:
         n["text"] += suffix
-        n.pop("rtfd", None)
-        for value in n.values():
-            if isinstance(value, dict) and value and all(
-                    isinstance(k, str) and isinstance(v, int) for k, v in value.items()):
-                sample = next(iter(value))
-                other = str(uuid.UUID(int=0x1234567890))
-                value[f"{{{other}}}" if sample.startswith("{") else other] = 1
+        had_rich_text = n.pop("rtfd", None) is not None
+        history = n.get("history")
+        if isinstance(history, dict) and isinstance(history.get("versions"), dict):
+            history["versions"][other] = 1
+            changes = history.setdefault("changes", {})
+            changes["text"] = {other: 1}
+            if had_rich_text:
+                changes["rtfd"] = {other: 1}
     return store
 
 
