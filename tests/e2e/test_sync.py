@@ -133,8 +133,20 @@ def waiting(s, path, predicate, timeout, what, typed_in=None):
                      f"\nthe focus is on: {shown.get(s.active_window(), '<no note>')!r}")
         if s.app.poll() is not None:
             extra += f"\nthe program ended with {s.app.returncode}"
-        raise AssertionError(f"{e}\nwindows: {titles(s)}\n{path}: {texts(read_notes(path))}"
+        raise AssertionError(f"{e}\nwindows: {titles(s)}\n{path}: {summary(path)}"
                              f"{extra}") from None
+
+
+def summary(path):
+    """Each note's text and history, and the deleted notes' records: what a merge saw."""
+    try:
+        with open(path) as f:
+            store = json.load(f)
+    except (OSError, ValueError) as e:
+        return f"<{e}>"
+    notes = [(n.get("text"), n.get("history")) for n in store.get("notes", [])]
+    others = {k: v for k, v in store.items() if k not in ("notes", "version")}
+    return json.dumps({"notes": notes, **others}, indent=1)
 
 
 def dump(path):
@@ -241,7 +253,9 @@ class SyncTest(unittest.TestCase):
         want = {"laptop": "alpha", "desktop": "beta"}
         with Session() as a, Session() as b:
             pairs = ((a, "laptop"), (b, "desktop"))
+            took = {}
             for round_ in range(1, 21):
+                began = time.monotonic()
                 for s, host in pairs:
                     start_on(s, cloud, host)
                 for s, host in pairs:
@@ -253,9 +267,14 @@ class SyncTest(unittest.TestCase):
                     want[host] += typed
                     s.wait_until(lambda: s.titles().get(win) == want[host], 10,
                                  f"the typing on the {host}")
+                typed = time.monotonic()
                 quit_together([a, b])
+                took[round_] = (typed - began, time.monotonic() - typed)
                 self.assertEqual(texts(read_notes(path)), sorted(want.values()),
                                  f"round {round_}: {dump(path)}")
+            slowest = max(took, key=lambda r: sum(took[r]))
+            print(f"\nslowest round: {slowest}, {took[slowest][0]:.1f}s to start and type, "
+                  f"{took[slowest][1]:.1f}s to quit")
 
     def test_note_deleted_elsewhere_stays_deleted(self):
         # The laptop deletes a note the desktop kept untouched; the desktop gets
