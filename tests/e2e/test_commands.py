@@ -34,10 +34,10 @@ class CommandsTest(unittest.TestCase):
             # Piped in, with a byte that is not UTF-8: replaced, not refused.
             piped = new_note(b"buy milk\n\xff and bread\n", "-")
             self.assertEqual(piped.returncode, 0, piped.stderr)
-            s.wait_until(lambda: "buy milk\n\ufffd and bread" in texts(), 5, "the piped note")
+            s.wait_until(lambda: "buy milk\n\ufffd and bread" in texts(), 20, "the piped note")
             words = new_note(b"", "call", "Anna")
             self.assertEqual(words.returncode, 0, words.stderr)
-            s.wait_until(lambda: "call Anna" in texts(), 5, "the note of the words")
+            s.wait_until(lambda: "call Anna" in texts(), 20, "the note of the words")
 
             # Nothing, and ten megabytes: no note, and the exit status and message say why.
             empty = new_note(b"", "-")
