@@ -214,6 +214,50 @@ class Session:
     def key(self, *keys):
         self.xdotool("key", *keys)
 
+    def start_on_host(self, host, *args):
+        """Starts the program under a host name of its own, as on another computer."""
+        log = open(self._p("app.log"), "a")
+        self.app = subprocess.Popen(own_host_command(self.binary, host, *args), env=self.env,
+                                    stdout=log, stderr=log)
+        return self.app
+
+    def titles(self):
+        """{window id: title} of the program's visible windows (a note's title is its first
+        line)."""
+        found = {}
+        for w in self.windows():
+            found[w] = self.xdotool("getwindowname", w, check=False).rstrip("\n")
+        return found
+
+    def window_titled(self, prefix):
+        """The one visible window whose title starts with prefix, else None."""
+        hits = [w for w, t in self.titles().items() if t.startswith(prefix)]
+        return hits[0] if len(hits) == 1 else None
+
+    def active_window(self):
+        out = self.xdotool("getactivewindow", check=False).strip()
+        return int(out) if out.isdigit() else None
+
+    def click_into_text(self, win):
+        """Activates a note's window and puts the cursor at the end of its text."""
+        for _ in range(3):
+            # Raised first: a window that appeared meanwhile may lie over it.
+            self.xdotool("windowactivate", "--sync", win, check=False)
+            self.xdotool("windowraise", win, check=False)
+            x, y, w, h = self.geometry(win)
+            self.click(x + w // 2, y + h - 20)
+            try:
+                self.wait_until(lambda: self.active_window() == win, 3, "")
+                break
+            except AssertionError:
+                continue
+        else:
+            active = self.active_window()
+            raise AssertionError(
+                f"the note {self.titles().get(win)!r} does not take the focus; "
+                f"{self.titles().get(active, active)!r} has it")
+        self.key("ctrl+End")
+
     @staticmethod
     def wait_until(predicate, timeout, what="condition", interval=0.05):
         deadline = time.monotonic() + timeout
@@ -224,6 +268,17 @@ class Session:
             if time.monotonic() > deadline:
                 raise AssertionError(f"timed out after {timeout}s waiting for {what}")
             time.sleep(interval)
+
+
+def own_host_command(binary, host, *args):
+    """A command line that runs binary under a host name of its own (a UTS namespace):
+    the notes folder has one owner per host, as with two computers. Without the
+    privilege for that, a user namespace of its own brings it."""
+    for unshare in (["unshare", "--uts"], ["unshare", "--user", "--map-root-user", "--uts"]):
+        probe = subprocess.run([*unshare, "sh", "-c", "hostname probe"], capture_output=True)
+        if probe.returncode == 0:
+            return [*unshare, "sh", "-c", 'hostname "$0" && exec "$@"', host, binary, *args]
+    raise unittest.SkipTest("no host name of its own for each program (unshare --uts)")
 
 
 def main():
