@@ -156,7 +156,9 @@ NoteData recordEdit(const NoteData* known, NoteData now, const QString& computer
     // it comes back from).
     NoteHistory history =
         known && known->history ? *known->history : now.history.value_or(NoteHistory{});
-    bool changed = !known || !known->history;
+    // A note from a file without histories starts from an empty one: being
+    // read and saved again is no change of this computer.
+    bool changed = !known;
     // Above every count seen on the note too: a change made after seeing
     // another's is later by the fixed order as well.
     qint64 highest = lastCount;
@@ -177,7 +179,7 @@ NoteData recordEdit(const NoteData* known, NoteData now, const QString& computer
         }
     }
     if (!changed) {
-        now.history = known->history;
+        now.history = known->history ? known->history : std::optional(history);
         return now;
     }
     history.versions[computer] = next;

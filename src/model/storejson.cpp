@@ -388,7 +388,8 @@ private:
             }
             return skipValue();
         });
-        if (ok && valid && !read.versions.empty())
+        // Empty versions: a note no computer has changed since it had none.
+        if (ok && valid)
             out = std::move(read);
         return ok;
     }

@@ -385,7 +385,11 @@ Result merge(const std::vector<NoteData>& base, const State& ours, const State& 
             continue;
         }
         NoteOutcome outcome = mergeNote(find(baseIndex, note.id), note, *there, combine);
-        if (outcome.oursMoves && note.history)
+        // Our words lost here, or on another computer that set them beside
+        // already: our window goes on with them there.
+        if (note.history && outcome.note.history && note.text != outcome.note.text &&
+            std::binary_search(outcome.note.history->setAside.begin(),
+                               outcome.note.history->setAside.end(), wordsOf(note)))
             oursLost.push_back({note.id, wordsOf(note), note.history->versions});
         joinedNotes.push_back(std::move(outcome.note));
         if (outcome.beside)
