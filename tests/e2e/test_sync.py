@@ -315,7 +315,11 @@ class SyncTest(unittest.TestCase):
                     "the desktop's change saved")
                 quiet(paths[1])
                 if how == "theirs as copy":
-                    replace_file(os.path.join(folder, copy_name), theirs)
+                    # The laptop's whole file, its record of the deletion included.
+                    with open(os.path.join(folder, copy_name) + ".part", "wb") as f:
+                        f.write(theirs_bytes)
+                    os.replace(os.path.join(folder, copy_name) + ".part",
+                               os.path.join(folder, copy_name))
                 else:
                     os.replace(paths[1], os.path.join(folder, copy_name))
                     with open(paths[1] + ".part", "wb") as f:
