@@ -60,7 +60,14 @@ std::vector<NoteData> StoreSession::load()
     LoadResult loaded = m_store.read();
     if (loaded.state == LoadResult::State::Unreadable)
         Q_EMIT userTold(loaded.message);
-    m_tombstones = std::move(loaded.tombstones);
+    adoptLoaded(loaded);
+    return std::move(loaded.notes);
+}
+
+void StoreSession::adoptLoaded(const LoadResult& loaded)
+{
+    m_tombstones = loaded.tombstones;
+    m_loadedTombstones = loaded.tombstones;
     m_known.clear();
     m_reported.clear();
     for (const NoteData& note : loaded.notes) {
@@ -70,12 +77,10 @@ std::vector<NoteData> StoreSession::load()
     }
     for (const Tombstone& stone : m_tombstones)
         noteCounts(stone.versions);
+    // The file as read is the common version of the next merge; made comparable
+    // with our records only when another version arrives: not every start pays.
     m_base = loaded.notes;
-    m_loadedTombstones = loaded.tombstones;
-    // Made comparable with our records only when another version arrives:
-    // not every start pays for it.
     m_baseAsSaved = false;
-    return std::move(loaded.notes);
 }
 
 void StoreSession::noteCounts(const VersionVector& versions)
@@ -439,17 +444,7 @@ bool StoreSession::reload(bool saveFailing)
     // The file as read is the common version of the next merge.
     m_knownStamp = read.stamp;
     m_knownHash.clear();
-    m_base = loaded.notes;
-    m_loadedTombstones = loaded.tombstones;
-    m_baseAsSaved = false;
-    m_tombstones = std::move(loaded.tombstones);
-    m_known.clear();
-    m_reported.clear();
-    for (const NoteData& note : loaded.notes) {
-        m_known.insert(note.id, note);
-        if (note.history)
-            noteCounts(note.history->versions);
-    }
+    adoptLoaded(loaded);
     m_board.replaceAll(std::move(loaded.notes));
     return true;
 }

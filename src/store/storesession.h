@@ -104,6 +104,8 @@ private:
     void mergeConflictCopies();
     void setUnreadable();
     void remember(const NoteData& record);
+    // Takes what the file held as known, as the base, and its counts as seen.
+    void adoptLoaded(const LoadResult& loaded);
     void noteCounts(const VersionVector& versions);
     [[nodiscard]] NoteData asSaved(const NoteData& note) const;
     [[nodiscard]] std::vector<NoteData> asSaved(std::vector<NoteData> notes) const;
