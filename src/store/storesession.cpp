@@ -418,7 +418,8 @@ std::variant<int, QString> StoreSession::restoreFrom(const QString& backupPath)
                                         [&data](const Tombstone& t) { return t.id == data.id; });
         data.history.reset();
         if (stone != m_tombstones.end()) {
-            data.history = NoteHistory{stone->versions, {}, std::nullopt, {}};
+            data.history = NoteHistory{};
+            data.history->versions = stone->versions;
             m_tombstones.erase(stone);
         }
         m_board.addQuietly(data);
