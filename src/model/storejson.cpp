@@ -282,24 +282,58 @@ private:
     // a history or a tombstone of another shape is dropped, never the file.
     // A JSON fault is still a fault of the whole file.
 
-    // {"computer": count, ...}; false only for bad JSON, `valid` for the shape.
-    bool counts(VersionVector& out, bool& valid)
+    // Each reader below returns false only for bad JSON and clears `valid`
+    // for a value of another shape.
+
+    // Whether the next value starts with `c`.
+    bool startsWith(char c)
     {
         skipSpace();
-        if (m_p == m_end || *m_p != '{') {
-            valid = false;
-            return skipValue();
-        }
+        return m_p != m_end && *m_p == c;
+    }
+
+    bool wrongShape(bool& valid)
+    {
+        valid = false;
+        return skipValue();
+    }
+
+    bool integerValue(std::optional<qint64>& out, bool& valid)
+    {
+        out.reset();
+        skipSpace();
+        if (m_p == m_end || (*m_p != '-' && (*m_p < '0' || *m_p > '9')))
+            return wrongShape(valid);
+        Number n;
+        if (!number(n))
+            return false;
+        out = toInteger(n);
+        valid = valid && out.has_value();
+        return true;
+    }
+
+    bool uuidValue(std::optional<QUuid>& out, bool& valid)
+    {
+        out.reset();
+        if (!startsWith('"'))
+            return wrongShape(valid);
+        QString text;
+        if (!string(text))
+            return false;
+        out = parseUuid(text);
+        valid = valid && out.has_value();
+        return true;
+    }
+
+    // {"computer": count, ...}
+    bool counts(VersionVector& out, bool& valid)
+    {
+        if (!startsWith('{'))
+            return wrongShape(valid);
         return object([&](const QString& key) {
-            skipSpace();
-            if (m_p == m_end || (*m_p != '-' && (*m_p < '0' || *m_p > '9'))) {
-                valid = false;
-                return skipValue();
-            }
-            Number n;
-            if (!number(n))
+            std::optional<qint64> count;
+            if (!integerValue(count, valid))
                 return false;
-            const auto count = toInteger(n);
             if (!count || *count < 1 || key.isEmpty())
                 valid = false;
             else
@@ -308,24 +342,25 @@ private:
         });
     }
 
+    // {"computer": count}
+    bool dot(Dot& out, bool& valid)
+    {
+        VersionVector one;
+        if (!counts(one, valid))
+            return false;
+        if (one.size() != 1)
+            valid = false;
+        else
+            out = Dot{one.begin()->first, one.begin()->second};
+        return true;
+    }
+
     // [{"computer": count}, …], sorted and without repeats once read.
     bool dots(std::vector<Dot>& out, bool& valid)
     {
-        skipSpace();
-        if (m_p == m_end || *m_p != '[') {
-            valid = false;
-            return skipValue();
-        }
-        const bool ok = array([&] {
-            VersionVector one;
-            if (!counts(one, valid))
-                return false;
-            if (one.size() != 1)
-                valid = false;
-            else
-                out.push_back(Dot{one.begin()->first, one.begin()->second});
-            return true;
-        });
+        if (!startsWith('['))
+            return wrongShape(valid);
+        const bool ok = array([&] { return dot(out.emplace_back(), valid); });
         std::sort(out.begin(), out.end());
         out.erase(std::unique(out.begin(), out.end()), out.end());
         return ok;
@@ -334,8 +369,7 @@ private:
     bool history(std::optional<NoteHistory>& out)
     {
         out.reset();
-        skipSpace();
-        if (m_p == m_end || *m_p != '{')
+        if (!startsWith('{'))
             return skipValue();
         NoteHistory read;
         bool valid = true;
@@ -343,48 +377,23 @@ private:
             if (key == u"versions")
                 return counts(read.versions, valid);
             if (key == u"beside") {
-                skipSpace();
-                if (m_p == m_end || *m_p != '{') {
-                    valid = false;
-                    return skipValue();
-                }
+                if (!startsWith('{'))
+                    return wrongShape(valid);
                 return object([&](const QString& member) {
                     if (member == u"versions")
                         return counts(read.besideFrom, valid);
-                    if (member == u"id") {
-                        skipSpace();
-                        if (m_p == m_end || *m_p != '"') {
-                            valid = false;
-                            return skipValue();
-                        }
-                        QString text;
-                        if (!string(text))
-                            return false;
-                        read.besideOf = parseUuid(text);
-                        valid = valid && read.besideOf.has_value();
-                        return true;
-                    }
+                    if (member == u"id")
+                        return uuidValue(read.besideOf, valid);
                     return skipValue();
                 });
             }
             if (key == u"setAside")
                 return dots(read.setAside, valid);
             if (key == u"changes") {
-                skipSpace();
-                if (m_p == m_end || *m_p != '{') {
-                    valid = false;
-                    return skipValue();
-                }
-                return object([&](const QString& group) {
-                    VersionVector one;
-                    if (!counts(one, valid))
-                        return false;
-                    if (one.size() != 1)
-                        valid = false;
-                    else
-                        read.changes[group] = Dot{one.begin()->first, one.begin()->second};
-                    return true;
-                });
+                if (!startsWith('{'))
+                    return wrongShape(valid);
+                return object(
+                    [&](const QString& group) { return dot(read.changes[group], valid); });
             }
             return skipValue();
         });
@@ -397,56 +406,34 @@ private:
     bool tombstones(std::vector<Tombstone>& out)
     {
         out.clear();
-        skipSpace();
-        if (m_p == m_end || *m_p != '[')
+        if (!startsWith('['))
             return skipValue();
         return array([&] {
-            skipSpace();
-            if (m_p == m_end || *m_p != '{')
+            if (!startsWith('{'))
                 return skipValue();
             Tombstone stone;
             bool valid = true;
-            bool haveId = false;
+            std::optional<QUuid> id;
             const bool ok = object([&](const QString& key) {
-                if (key == u"id") {
-                    skipSpace();
-                    if (m_p == m_end || *m_p != '"') {
-                        valid = false;
-                        return skipValue();
-                    }
-                    QString text;
-                    if (!string(text))
-                        return false;
-                    const auto id = parseUuid(text);
-                    haveId = id.has_value();
-                    if (id)
-                        stone.id = *id;
-                    return true;
-                }
+                if (key == u"id")
+                    return uuidValue(id, valid);
                 if (key == u"versions")
                     return counts(stone.versions, valid);
                 if (key == u"setAside")
                     return dots(stone.setAside, valid);
                 if (key == u"at") {
-                    skipSpace();
-                    if (m_p == m_end || (*m_p != '-' && (*m_p < '0' || *m_p > '9'))) {
-                        valid = false;
-                        return skipValue();
-                    }
-                    Number n;
-                    if (!number(n))
+                    std::optional<qint64> at;
+                    if (!integerValue(at, valid))
                         return false;
-                    const auto at = toInteger(n);
-                    if (at)
-                        stone.deletedAtMs = *at;
-                    else
-                        valid = false;
+                    stone.deletedAtMs = at.value_or(0);
                     return true;
                 }
                 return skipValue();
             });
-            if (ok && valid && haveId)
+            if (ok && valid && id) {
+                stone.id = *id;
                 out.push_back(std::move(stone));
+            }
             return ok;
         });
     }
