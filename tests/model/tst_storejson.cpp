@@ -86,6 +86,9 @@ private Q_SLOTS:
     void roundTrip();
     void encodeRefusesNonFinite_data();
     void encodeRefusesNonFinite();
+    void historiesAndDeletionsRoundTrip();
+    void historyOfAnotherShapeIsDropped_data();
+    void historyOfAnotherShapeIsDropped();
 };
 
 void TestStoreJson::decodeRejects_data()
@@ -402,6 +405,64 @@ void TestStoreJson::encodeRefusesNonFinite()
     *target = value;
     // The faulty note last: no partial text may come out.
     QVERIFY(!storejson::encode(StoreFile{1, {NoteData(), note}}).has_value());
+}
+
+void TestStoreJson::historiesAndDeletionsRoundTrip()
+{
+    NoteData note = soundNote();
+    NoteHistory history;
+    history.versions = {{u"a"_s, 3}, {u"b"_s, 7}};
+    history.changes = {{u"text"_s, Dot{u"b"_s, 7}}, {u"frame"_s, Dot{u"a"_s, 2}}};
+    history.besideOf = QUuid::fromString(u"00000000-0000-4000-8000-000000000001"_s);
+    history.besideFrom = {{u"a"_s, 3}};
+    history.setAside = {Dot{u"a"_s, 1}, Dot{u"c"_s, 4}};
+    note.history = history;
+    NoteData untouched = soundNote();
+    untouched.id = QUuid::fromString(u"00000000-0000-4000-8000-000000000002"_s);
+    untouched.history = NoteHistory{}; // read from a file without histories, unchanged since
+    const StoreFile file(1, {note, untouched},
+                         {Tombstone{QUuid::fromString(u"00000000-0000-4000-8000-000000000003"_s),
+                                    {{u"a"_s, 5}},
+                                    {Dot{u"b"_s, 2}},
+                                    1797552079248}});
+    const std::optional<QByteArray> bytes = storejson::encode(file);
+    QVERIFY(bytes);
+    const std::optional<StoreFile> back = storejson::decode(*bytes);
+    QVERIFY(back);
+    QCOMPARE(*back, file);
+}
+
+void TestStoreJson::historyOfAnotherShapeIsDropped_data()
+{
+    QTest::addColumn<QByteArray>("history");
+    QTest::newRow("not an object") << QByteArray("[1]");
+    QTest::newRow("count not a number") << QByteArray(R"({"versions": {"a": "3"}})");
+    QTest::newRow("count below one") << QByteArray(R"({"versions": {"a": 0}})");
+    QTest::newRow("change of two computers")
+        << QByteArray(R"({"changes": {"text": {"a": 1, "b": 2}}, "versions": {"a": 1}})");
+    QTest::newRow("beside id not a uuid")
+        << QByteArray(R"({"beside": {"id": "nope", "versions": {}}, "versions": {"a": 1}})");
+    QTest::newRow("set aside not a list")
+        << QByteArray(R"({"setAside": {"a": 1}, "versions": {"a": 1}})");
+}
+
+// What this program adds beside the stored form never costs the file: a
+// history of another shape is dropped, the note kept.
+void TestStoreJson::historyOfAnotherShapeIsDropped()
+{
+    QFETCH(QByteArray, history);
+    const std::optional<StoreFile> read =
+        storejson::decode(fileWithNotes({noteObject({{u"history"_s, history}})}));
+    QVERIFY(read);
+    QCOMPARE(read->notes.size(), 1u);
+    QVERIFY(!read->notes.front().history);
+    QCOMPARE(read->notes.front().text, u"hi"_s);
+    // A deletion without a readable id is dropped the same way.
+    const QByteArray file =
+        R"({"deleted": [{"at": 1, "id": 7, "versions": {"a": 1}}], "notes": [], "version": 1})";
+    const std::optional<StoreFile> stones = storejson::decode(file);
+    QVERIFY(stones);
+    QVERIFY(stones->tombstones.empty());
 }
 
 QTEST_GUILESS_MAIN(TestStoreJson)
