@@ -93,13 +93,11 @@ struct NoteOutcome
     NoteData note;
     // Set beside `note` under its own id.
     std::optional<NoteData> beside;
-    // Ours is the version set beside: our note moves to beside's id.
-    bool oursMoves = false;
 };
 
 NoteOutcome mergeLegacy(const NoteData* base, const NoteData& ours, const NoteData& theirs)
 {
-    NoteOutcome outcome{ours, std::nullopt, false};
+    NoteOutcome outcome{ours, std::nullopt};
     if (sameContent(ours, theirs)) {
         // Equal edits on both sides are one edit; a frame moved only over
         // there follows.
@@ -201,10 +199,10 @@ NoteOutcome mergeVersioned(const NoteData& ours, const NoteData& theirs,
     if (order == Order::After || order == Order::Before) {
         NoteData newer = order == Order::After ? ours : theirs;
         newer.history->setAside = united(ours.history->setAside, theirs.history->setAside);
-        return {newer, std::nullopt, false};
+        return {newer, std::nullopt};
     }
     if (order == Order::Equal && ours == theirs)
-        return {ours, std::nullopt, false};
+        return {ours, std::nullopt};
 
     NoteData merged = ours;
     merged.history->versions = joined(ours.history->versions, theirs.history->versions);
@@ -229,11 +227,11 @@ NoteOutcome mergeVersioned(const NoteData& ours, const NoteData& theirs,
                 takeChange(merged, theirs, rtfdGroup);
             else
                 takeChange(merged, ours, rtfdGroup);
-            return {merged, std::nullopt, false};
+            return {merged, std::nullopt};
         }
         if (!changedApart(formatted, worded, rtfdGroup) || formatted.rtfd == worded.rtfd) {
             takeChange(merged, worded, rtfdGroup);
-            return {merged, std::nullopt, false};
+            return {merged, std::nullopt};
         }
         if (combine) {
             if (const std::optional<NoteData> both = combine(formatted, worded)) {
@@ -242,7 +240,7 @@ NoteOutcome mergeVersioned(const NoteData& ours, const NoteData& theirs,
                 const std::optional<Dot> b = changeOf(worded, rtfdGroup);
                 if (const std::optional<Dot> last = later(a, b) ? a : b)
                     merged.history->changes[rtfdGroup] = *last;
-                return {merged, std::nullopt, false};
+                return {merged, std::nullopt};
             }
         }
     }
@@ -258,7 +256,7 @@ NoteOutcome mergeVersioned(const NoteData& ours, const NoteData& theirs,
     // The words in place no longer descend from the loser's: copies of them
     // set beside later never replace the one made now.
     merged.history->setAside = united(merged.history->setAside, {wordsOf(loser)});
-    return {merged, besideAs(loser, idBeside(loser)), theirsWin};
+    return {merged, besideAs(loser, idBeside(loser))};
 }
 
 NoteOutcome mergeNote(const NoteData* base, const NoteData& ours, const NoteData& theirs,
