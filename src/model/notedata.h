@@ -9,6 +9,10 @@
 #include <optional>
 #include <vector>
 
+// Members of a note or of the file that this version does not know, written by
+// a newer program: each value's JSON text as it was read, written back as it is.
+using OtherMembers = std::map<QString, QByteArray>;
+
 // Each computer that changed a note, with how many changes it made to it.
 using VersionVector = std::map<QString, qint64>;
 
@@ -68,6 +72,7 @@ struct NoteData
     // Kept in the file as an extra member; absent in files of programs that
     // do not keep it, whose notes merge by comparison with the last version seen.
     std::optional<NoteHistory> history;
+    OtherMembers otherMembers;
 
     friend bool operator==(const NoteData&, const NoteData&) = default;
 };
@@ -90,15 +95,17 @@ struct Tombstone
 struct StoreFile
 {
     StoreFile(qint64 version = 1, std::vector<NoteData> notes = {},
-              std::vector<Tombstone> tombstones = {})
+              std::vector<Tombstone> tombstones = {}, OtherMembers otherMembers = {})
         : version(version)
         , notes(std::move(notes))
         , tombstones(std::move(tombstones))
+        , otherMembers(std::move(otherMembers))
     {}
 
     qint64 version = 1;
     std::vector<NoteData> notes;
     std::vector<Tombstone> tombstones;
+    OtherMembers otherMembers;
 
     friend bool operator==(const StoreFile&, const StoreFile&) = default;
 };

@@ -159,6 +159,10 @@ NoteData recordEdit(const NoteData* known, NoteData now, const QString& computer
     // A note from a file without histories starts from an empty one: being
     // read and saved again is no change of this computer.
     bool changed = !known;
+    // This program never changes a newer one's members: the last version
+    // known has them as they are.
+    if (known)
+        now.otherMembers = known->otherMembers;
     // Above every count seen on the note too: a change made after seeing
     // another's is later by the fixed order as well.
     qint64 highest = lastCount;

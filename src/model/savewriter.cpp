@@ -48,7 +48,7 @@ bool sameRecord(const NoteData& a, const NoteData& b)
            a.collapsed == b.collapsed &&
            a.expandedHeight.has_value() == b.expandedHeight.has_value() &&
            (!a.expandedHeight || sameNumber(*a.expandedHeight, *b.expandedHeight)) &&
-           a.history == b.history;
+           a.history == b.history && a.otherMembers == b.otherMembers;
 }
 
 } // namespace
@@ -219,7 +219,7 @@ SaveOutcome SaveWriter::write(Queued queued)
         return refuse();
     m_lastWritten = expected;
 
-    const std::optional<QByteArray> bytes = encode(job.notes, job.tombstones);
+    const std::optional<QByteArray> bytes = encode(job.notes, job.tombstones, job.fileMembers);
     if (!bytes) {
         outcome.result = m_store.save(job.notes); // says why it cannot be encoded
         outcome.backupOwed = !job.backupFolder.isEmpty();
@@ -254,7 +254,8 @@ SaveOutcome SaveWriter::write(Queued queued)
 }
 
 std::optional<QByteArray> SaveWriter::encode(const std::vector<NoteData>& notes,
-                                             const std::vector<Tombstone>& tombstones)
+                                             const std::vector<Tombstone>& tombstones,
+                                             const OtherMembers& fileMembers)
 {
     std::vector<QByteArray> parts;
     parts.reserve(notes.size());
@@ -273,5 +274,5 @@ std::optional<QByteArray> SaveWriter::encode(const std::vector<NoteData>& notes,
         next.insert(note.id, Encoded{note, parts.back()});
     }
     m_encoded = std::move(next);
-    return storejson::assemble(1, parts, tombstones);
+    return storejson::assemble(1, parts, tombstones, fileMembers);
 }

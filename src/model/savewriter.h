@@ -31,6 +31,8 @@ struct SaveJob
     std::vector<Tombstone> tombstones;
     // The hash of the version `expected` names, for a file changed lately.
     QByteArray expectedHash;
+    // The file's members of a newer program, written back as they were.
+    OtherMembers fileMembers;
 };
 
 struct SaveOutcome
@@ -103,7 +105,8 @@ private:
     void finish(SaveOutcome outcome);
     SaveOutcome write(Queued queued);
     [[nodiscard]] std::optional<QByteArray> encode(const std::vector<NoteData>& notes,
-                                                   const std::vector<Tombstone>& tombstones);
+                                                   const std::vector<Tombstone>& tombstones,
+                                                   const OtherMembers& fileMembers);
     void deliver();
 
     Store m_store;

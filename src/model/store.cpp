@@ -157,6 +157,7 @@ LoadResult Store::read() const
         result.state = LoadResult::State::Read;
         result.notes = std::move(decoded->notes);
         result.tombstones = std::move(decoded->tombstones);
+        result.fileMembers = std::move(decoded->otherMembers);
         return result;
     }
 
@@ -218,8 +219,7 @@ SaveResult Store::writeBytes(const QByteArray& json, const std::optional<FileSta
         if (!lockInfo.exists() || lockInfo.isFile()) {
             lock.emplace(lockFilePath());
             lock->setStaleLockTime(staleLockMs);
-            m_shared->lockIgnored =
-                !lock->tryLock(m_shared->lockIgnored ? 0 : writeLockWaitMs);
+            m_shared->lockIgnored = !lock->tryLock(m_shared->lockIgnored ? 0 : writeLockWaitMs);
         }
         if (!expected)
             return true;

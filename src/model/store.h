@@ -42,6 +42,7 @@ struct LoadResult
     State state = State::Missing;
     std::vector<NoteData> notes;
     std::vector<Tombstone> tombstones;
+    OtherMembers fileMembers;
     // For Unreadable: what was wrong and where its content is kept, for people.
     QString message;
 };

@@ -4,6 +4,7 @@
 
 #include <QByteArrayView>
 #include <QLatin1StringView>
+#include <QSet>
 
 #include <array>
 #include <charconv>
@@ -117,6 +118,28 @@ std::optional<qint64> toInteger(const Number& n)
     return qint64(*d);
 }
 
+// A note whose id an earlier note of the file already has would be taken for
+// that note and lost at the next merge: it gets an id of its own, derived
+// from the first's, so that every computer reading the file gives it the same.
+void giveDuplicatesTheirOwnIds(std::vector<NoteData>& notes)
+{
+    QSet<QUuid> all;
+    for (const NoteData& note : notes)
+        all.insert(note.id);
+    if (qsizetype(all.size()) == qsizetype(notes.size()))
+        return;
+    QSet<QUuid> seen;
+    for (NoteData& note : notes) {
+        if (seen.contains(note.id)) {
+            const QUuid first = note.id;
+            for (int n = 2; all.contains(note.id); ++n)
+                note.id = QUuid::createUuidV5(first, QStringLiteral("copy %1").arg(n));
+            all.insert(note.id);
+        }
+        seen.insert(note.id);
+    }
+}
+
 // A strict JSON reader (RFC 8259) that fills the records directly, without a
 // document tree: the rich text of a large store is decoded from the file's
 // bytes in one pass. Any fault makes the whole read fail.
@@ -163,11 +186,12 @@ public:
                     return true;
                 });
             }
-            return skipValue();
+            return otherMember(key, file.otherMembers);
         });
         skipSpace();
         if (!ok || m_p != m_end || !haveVersion || !haveNotes)
             return std::nullopt;
+        giveDuplicatesTheirOwnIds(file.notes);
         return file;
     }
 
@@ -273,7 +297,7 @@ private:
             }
             if (key == u"history")
                 return history(note.history);
-            return skipValue();
+            return otherMember(key, note.otherMembers);
         });
         return ok && seen == All;
     }
@@ -290,6 +314,17 @@ private:
     {
         skipSpace();
         return m_p != m_end && *m_p == c;
+    }
+
+    // A member of a newer program's: kept as its JSON text.
+    bool otherMember(const QString& key, OtherMembers& members)
+    {
+        skipSpace();
+        const char* const start = m_p;
+        if (!skipValue())
+            return false;
+        members[key] = QByteArray(start, m_p - start);
+        return true;
     }
 
     bool wrongShape(bool& valid)
@@ -754,6 +789,15 @@ public:
         raw("\": ");
     }
 
+    void otherKey(int level, const QString& name, bool first)
+    {
+        if (!first)
+            raw(",\n");
+        indent(level);
+        string(name);
+        raw(": ");
+    }
+
     void integer(qint64 n)
     {
         char buf[24];
@@ -946,16 +990,56 @@ void writeHistory(Writer& out, int level, const NoteHistory& history)
     out.raw("}");
 }
 
+// Writes members in ascending key order, a newer program's members among ours
+// where their names fall.
+class MemberWriter
+{
+public:
+    MemberWriter(Writer& out, int level, const OtherMembers& others)
+        : m_out(out)
+        , m_level(level)
+        , m_others(others)
+        , m_next(others.begin())
+    {}
+
+    // Names of ours come in ascending order.
+    void key(std::string_view name)
+    {
+        const QString ours = QString::fromLatin1(name);
+        othersBefore(ours);
+        if (m_next != m_others.end() && m_next->first == ours)
+            ++m_next; // ours now: the older text goes
+        m_out.key(m_level, name, m_first);
+        m_first = false;
+    }
+
+    void finish() { othersBefore(std::nullopt); }
+
+private:
+    void othersBefore(const std::optional<QString>& name)
+    {
+        for (; m_next != m_others.end() && (!name || m_next->first < *name); ++m_next) {
+            m_out.otherKey(m_level, m_next->first, m_first);
+            m_first = false;
+            m_out.raw(
+                std::string_view(m_next->second.constData(), std::size_t(m_next->second.size())));
+        }
+    }
+
+    Writer& m_out;
+    const int m_level;
+    const OtherMembers& m_others;
+    OtherMembers::const_iterator m_next;
+    bool m_first = true;
+};
+
 // Members in ascending key order: collapsed, colorIndex, expandedHeight,
 // fontName, fontSize, h, history, id, rtfd, text, translucent, w, x, y.
 bool writeNote(Writer& out, const NoteData& note)
 {
     constexpr int level = 3;
-    bool first = true;
-    auto key = [&](std::string_view name) {
-        out.key(level, name, first);
-        first = false;
-    };
+    MemberWriter members(out, level, note.otherMembers);
+    auto key = [&](std::string_view name) { members.key(name); };
     if (note.collapsed) {
         key("collapsed");
         out.boolean(*note.collapsed);
@@ -998,7 +1082,10 @@ bool writeNote(Writer& out, const NoteData& note)
     if (!out.number(note.x))
         return false;
     key("y");
-    return out.number(note.y);
+    if (!out.number(note.y))
+        return false;
+    members.finish();
+    return true;
 }
 
 // A note as an element of the notes array, braces and indent included.
@@ -1014,12 +1101,8 @@ bool writeNoteObject(Writer& out, const NoteData& note)
     return true;
 }
 
-// The top level's "deleted" member, before "notes"; nothing when there are none.
 void writeDeleted(Writer& out, const std::vector<Tombstone>& tombstones)
 {
-    if (tombstones.empty())
-        return;
-    out.key(1, "deleted", true);
     out.raw("[\n");
     bool first = true;
     for (const Tombstone& stone : tombstones) {
@@ -1047,6 +1130,36 @@ void writeDeleted(Writer& out, const std::vector<Tombstone>& tombstones)
     out.raw("]");
 }
 
+// The file around its notes: "deleted" (only when there are tombstones),
+// "notes", "version", and a newer program's members where their names fall.
+template<typename WriteNotes>
+bool writeFile(Writer& out, qint64 version, const std::vector<Tombstone>& tombstones,
+               const OtherMembers& others, qsizetype noteCount, WriteNotes&& writeNotes)
+{
+    out.raw("{\n");
+    MemberWriter members(out, 1, others);
+    if (!tombstones.empty()) {
+        members.key("deleted");
+        writeDeleted(out, tombstones);
+    }
+    members.key("notes");
+    if (noteCount == 0) {
+        out.raw("[]");
+    } else {
+        out.raw("[\n");
+        if (!writeNotes())
+            return false;
+        out.raw("\n");
+        out.indent(1);
+        out.raw("]");
+    }
+    members.key("version");
+    out.integer(version);
+    members.finish();
+    out.raw("\n}\n");
+    return true;
+}
+
 } // namespace
 
 std::optional<StoreFile> decode(QByteArrayView bytes)
@@ -1064,28 +1177,20 @@ std::optional<QByteArray> encode(const StoreFile& file)
     }
     estimate += qsizetype(file.tombstones.size()) * 160;
     Writer out(estimate);
-    out.raw("{\n");
-    writeDeleted(out, file.tombstones);
-    out.key(1, "notes", file.tombstones.empty());
-    if (file.notes.empty()) {
-        out.raw("[]");
-    } else {
-        out.raw("[\n");
-        bool firstNote = true;
-        for (const NoteData& note : file.notes) {
-            if (!firstNote)
-                out.raw(",\n");
-            firstNote = false;
-            if (!writeNoteObject(out, note))
-                return std::nullopt;
-        }
-        out.raw("\n");
-        out.indent(1);
-        out.raw("]");
-    }
-    out.key(1, "version", false);
-    out.integer(file.version);
-    out.raw("\n}\n");
+    const bool written = writeFile(out, file.version, file.tombstones, file.otherMembers,
+                                   qsizetype(file.notes.size()), [&] {
+                                       bool first = true;
+                                       for (const NoteData& note : file.notes) {
+                                           if (!first)
+                                               out.raw(",\n");
+                                           first = false;
+                                           if (!writeNoteObject(out, note))
+                                               return false;
+                                       }
+                                       return true;
+                                   });
+    if (!written)
+        return std::nullopt;
     return out.take();
 }
 
@@ -1101,19 +1206,15 @@ std::optional<QByteArray> encodeNote(const NoteData& note)
 }
 
 QByteArray assemble(qint64 version, const std::vector<QByteArray>& notes,
-                    const std::vector<Tombstone>& tombstones)
+                    const std::vector<Tombstone>& tombstones, const OtherMembers& otherMembers)
 {
     qsizetype size = 64 + qsizetype(tombstones.size()) * 160;
     for (const QByteArray& note : notes)
         size += note.size() + 2;
+    for (const auto& [name, value] : otherMembers)
+        size += name.size() * 3 + value.size() + 12;
     Writer out(size);
-    out.raw("{\n");
-    writeDeleted(out, tombstones);
-    out.key(1, "notes", tombstones.empty());
-    if (notes.empty()) {
-        out.raw("[]");
-    } else {
-        out.raw("[\n");
+    writeFile(out, version, tombstones, otherMembers, qsizetype(notes.size()), [&] {
         bool first = true;
         for (const QByteArray& note : notes) {
             if (!first)
@@ -1121,13 +1222,8 @@ QByteArray assemble(qint64 version, const std::vector<QByteArray>& notes,
             first = false;
             out.raw(std::string_view(note.constData(), std::size_t(note.size())));
         }
-        out.raw("\n");
-        out.indent(1);
-        out.raw("]");
-    }
-    out.key(1, "version", false);
-    out.integer(version);
-    out.raw("\n}\n");
+        return true;
+    });
     return out.take();
 }
 

@@ -25,6 +25,7 @@ namespace storejson {
 [[nodiscard]] std::optional<QByteArray> encodeNote(const NoteData& note);
 // ...and the file around such objects, byte for byte what encode() writes.
 [[nodiscard]] QByteArray assemble(qint64 version, const std::vector<QByteArray>& notes,
-                                  const std::vector<Tombstone>& tombstones = {});
+                                  const std::vector<Tombstone>& tombstones = {},
+                                  const OtherMembers& otherMembers = {});
 
 } // namespace storejson

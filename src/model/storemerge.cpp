@@ -192,6 +192,19 @@ auto wordsRank(const NoteData& side)
                            canonical(side.history->versions), side.text);
 }
 
+// A newer program's members of two versions changed apart: both sides' kept;
+// where both hold one, the same choice on every computer.
+OtherMembers joinedMembers(const OtherMembers& ours, const OtherMembers& theirs)
+{
+    OtherMembers joined = ours;
+    for (const auto& [name, value] : theirs) {
+        auto [at, added] = joined.try_emplace(name, value);
+        if (!added && value > at->second)
+            at->second = value;
+    }
+    return joined;
+}
+
 NoteOutcome mergeVersioned(const NoteData& ours, const NoteData& theirs,
                            const CombineFormatting& combine)
 {
@@ -205,6 +218,7 @@ NoteOutcome mergeVersioned(const NoteData& ours, const NoteData& theirs,
         return {ours, std::nullopt};
 
     NoteData merged = ours;
+    merged.otherMembers = joinedMembers(ours.otherMembers, theirs.otherMembers);
     merged.history->versions = joined(ours.history->versions, theirs.history->versions);
     merged.history->setAside = united(ours.history->setAside, theirs.history->setAside);
     for (const QString& group : {frameGroup, colorGroup, fontGroup, translucentGroup}) {

@@ -68,6 +68,7 @@ void StoreSession::adoptLoaded(const LoadResult& loaded)
 {
     m_tombstones = loaded.tombstones;
     m_loadedTombstones = loaded.tombstones;
+    m_fileMembers = loaded.fileMembers;
     m_known.clear();
     m_reported.clear();
     for (const NoteData& note : loaded.notes) {
@@ -197,6 +198,7 @@ void StoreSession::startSave()
     SaveJob job;
     job.notes = records();
     job.tombstones = m_tombstones;
+    job.fileMembers = m_fileMembers;
     job.expected = expected;
     if (expected)
         job.expectedHash = m_knownHash;
@@ -284,6 +286,9 @@ StoreSession::Pull StoreSession::pullExternalChanges()
         return Pull::Unreadable;
     }
     m_unreadableTimer.stop();
+    // A newer program's members of the file: the file's version of them goes on.
+    for (auto& [name, value] : decoded->otherMembers)
+        m_fileMembers.insert_or_assign(name, std::move(value));
     const bool firstLook = m_knownHash.isEmpty();
     m_knownStamp = read.stamp;
     m_knownHash = hash;

@@ -123,6 +123,7 @@ private:
     QHash<QUuid, NoteData> m_known;
     QHash<QUuid, NoteData> m_reported;
     std::vector<Tombstone> m_tombstones;
+    OtherMembers m_fileMembers;
     // This computer's highest change count on any note or deletion seen.
     qint64 m_lastCount = 0;
 

@@ -61,9 +61,9 @@ void replaceFile(const QString& path, const QByteArray& bytes)
     QVERIFY(file.commit());
 }
 
-QByteArray encoded(const std::vector<NoteData>& notes)
+QByteArray encoded(const std::vector<NoteData>& notes, const OtherMembers& fileMembers = {})
 {
-    return *storejson::encode(StoreFile{1, notes});
+    return *storejson::encode(StoreFile{1, notes, {}, fileMembers});
 }
 
 } // namespace
@@ -84,10 +84,13 @@ private Q_SLOTS:
     void versionWrittenBeforeOurSaveIsMergedFirst();
     void conflictCopiesAreMergedAndMoved();
     void deletedNoteComesBackFromTodaysBackup();
+    void newerProgramsMembersSurviveOurSaves();
 
 private:
-    [[nodiscard]] std::unique_ptr<AppController> launch(const std::vector<NoteData>& stored);
+    [[nodiscard]] std::unique_ptr<AppController> launch(const std::vector<NoteData>& stored,
+                                                        const OtherMembers& fileMembers = {});
     [[nodiscard]] std::vector<NoteData> storedNotes() const;
+    [[nodiscard]] StoreFile storedFile() const;
     [[nodiscard]] QString folder() const { return m_dir->filePath(u"local/Quillmote"_s); }
     [[nodiscard]] QString notesFile() const { return folder() + u"/notes.json"_s; }
     [[nodiscard]] QString backupFolder() const { return m_dir->filePath(u"backups"_s); }
@@ -107,12 +110,13 @@ void TestStoreSync::cleanup()
     m_dir.reset();
 }
 
-std::unique_ptr<AppController> TestStoreSync::launch(const std::vector<NoteData>& stored)
+std::unique_ptr<AppController> TestStoreSync::launch(const std::vector<NoteData>& stored,
+                                                     const OtherMembers& fileMembers)
 {
     if (!QDir().mkpath(folder()))
         qFatal("cannot make the store folder");
     QFile file(notesFile());
-    if (!file.open(QIODevice::WriteOnly) || file.write(encoded(stored)) < 0)
+    if (!file.open(QIODevice::WriteOnly) || file.write(encoded(stored, fileMembers)) < 0)
         qFatal("cannot write the store");
     file.close();
     StoreFolders folders;
@@ -125,11 +129,15 @@ std::unique_ptr<AppController> TestStoreSync::launch(const std::vector<NoteData>
 
 std::vector<NoteData> TestStoreSync::storedNotes() const
 {
+    return storedFile().notes;
+}
+
+StoreFile TestStoreSync::storedFile() const
+{
     QFile in(notesFile());
     if (!in.open(QIODevice::ReadOnly))
         return {};
-    const auto file = storejson::decode(in.readAll());
-    return file ? file->notes : std::vector<NoteData>{};
+    return storejson::decode(in.readAll()).value_or(StoreFile{});
 }
 
 void TestStoreSync::ownSavesAreNotMerged()
@@ -302,6 +310,35 @@ void TestStoreSync::deletedNoteComesBackFromTodaysBackup()
     // Restoring again brings nothing more.
     window.restoreSelected();
     QCOMPARE(app->noteList().size(), 3u);
+}
+
+// What a newer Quillmote wrote beside the notes goes back into the file with
+// our saves: through an edit here and through a merge of its next version.
+void TestStoreSync::newerProgramsMembersSurviveOurSaves()
+{
+    NoteData one = record(1, u"one"_s);
+    one.otherMembers = {{u"reminder"_s, "{\"at\": \"2026-12-24T09:00\"}"}};
+    auto app = launch({one, record(2, u"two"_s)}, {{u"layout"_s, "[1, 2]"}});
+    app->noteList().front()->textView()->insertPlainText(u"typed "_s);
+    app->saveNow();
+    StoreFile stored = storedFile();
+    QCOMPARE(textsOf(stored.notes), (QStringList{u"typed one"_s, u"two"_s}));
+    QVERIFY(stored.notes.front().otherMembers == one.otherMembers);
+    QVERIFY(stored.otherMembers == (OtherMembers{{u"layout"_s, "[1, 2]"}}));
+
+    // Its next version, with a member more on the second note and on the file.
+    std::vector<NoteData> theirs = stored.notes;
+    theirs.at(1).otherMembers = {{u"pinned"_s, "true"}};
+    theirs.at(1).history->versions[u"newer"_s] = 1;
+    replaceFile(notesFile(), encoded(theirs, {{u"layout"_s, "[3]"}, {u"theme"_s, "\"dark\""}}));
+    QTRY_COMPARE_WITH_TIMEOUT(app->externalMerges(), 1, mergeTimeoutMs);
+    app->noteList().front()->textView()->insertPlainText(u"more "_s);
+    app->saveNow();
+    stored = storedFile();
+    QCOMPARE(textsOf(stored.notes), (QStringList{u"typed more one"_s, u"two"_s}));
+    QVERIFY(stored.notes.front().otherMembers == one.otherMembers);
+    QVERIFY(stored.notes.back().otherMembers == theirs.at(1).otherMembers);
+    QVERIFY(stored.otherMembers == (OtherMembers{{u"layout"_s, "[3]"}, {u"theme"_s, "\"dark\""}}));
 }
 
 QTEST_MAIN(TestStoreSync)

@@ -1,6 +1,7 @@
 #include "storejson.h"
 
 #include <QMap>
+#include <QSet>
 #include <QTest>
 
 #include <functional>
@@ -89,6 +90,8 @@ private Q_SLOTS:
     void historiesAndDeletionsRoundTrip();
     void historyOfAnotherShapeIsDropped_data();
     void historyOfAnotherShapeIsDropped();
+    void newerMembersAreWrittenBack();
+    void notesSharingAnIdAreAllKept();
 };
 
 void TestStoreJson::decodeRejects_data()
@@ -193,21 +196,28 @@ void TestStoreJson::decodeAccepts_data()
     QTest::addColumn<StoreFile>("expected");
 
     const NoteData sound = soundNote();
+    // Each row's note follows a sound one of another id.
+    NoteData before = sound;
+    before.id = QUuid::fromString(u"00000000-0000-4000-8000-0000000000AA"_s);
+    const QByteArray beforeObject =
+        noteObject({{u"id"_s, "\"00000000-0000-4000-8000-0000000000AA\""}});
     auto row = [&](const char* name, const QMap<QString, QByteArray>& changes,
                    const std::function<void(NoteData&)>& edit) {
         NoteData note = sound;
         edit(note);
-        QTest::newRow(name) << fileWithNotes({noteObject({}), noteObject(changes)})
-                            << StoreFile{1, {sound, note}};
+        QTest::newRow(name) << fileWithNotes({beforeObject, noteObject(changes)})
+                            << StoreFile{1, {before, note}};
     };
 
     QTest::newRow("no notes") << fileWithNotes({}) << StoreFile{1, {}};
     QTest::newRow("version 7") << fileWithNotes({noteObject({})}, "7") << StoreFile{7, {sound}};
     QTest::newRow("version 2.0") << fileWithNotes({}, "2.0") << StoreFile{2, {}};
-    QTest::newRow("unknown members")
-        << QByteArray("{\"extra\":{\"a\":1},\"notes\":[" + noteObject({{u"pinned"_s, "[null]"}}) +
+    NoteData pinned = sound;
+    pinned.otherMembers = {{u"pinned"_s, "[null]"}};
+    QTest::newRow("unknown members kept as they are")
+        << QByteArray("{\"extra\":{\"a\": 1},\"notes\":[" + noteObject({{u"pinned"_s, "[null]"}}) +
                       "],\"version\":1}")
-        << StoreFile{1, {sound}};
+        << StoreFile{1, {pinned}, {}, {{u"extra"_s, "{\"a\": 1}"}}};
     QTest::newRow("byte order mark") << "\xef\xbb\xbf" + fileWithNotes({}) << StoreFile{1, {}};
     QTest::newRow("spaced layout")
         << "\n{ \"version\" : 1 ,\r\n\t\"notes\" : [ " + noteObject({}) + " ] }\n"
@@ -268,6 +278,7 @@ void TestStoreJson::decodeAccepts()
     QCOMPARE(decoded->notes.size(), expected.notes.size());
     for (std::size_t i = 0; i < expected.notes.size(); ++i)
         QVERIFY2(decoded->notes[i] == expected.notes[i], qPrintable(u"note %1"_s.arg(i)));
+    QVERIFY(decoded->otherMembers == expected.otherMembers);
 }
 
 void TestStoreJson::encodeLayout()
@@ -463,6 +474,90 @@ void TestStoreJson::historyOfAnotherShapeIsDropped()
     const std::optional<StoreFile> stones = storejson::decode(file);
     QVERIFY(stones);
     QVERIFY(stones->tombstones.empty());
+}
+
+// A newer program's members, of the file and of each note, come back byte for
+// byte where they stood, whichever way the file is written.
+void TestStoreJson::newerMembersAreWrittenBack()
+{
+    const QByteArray written = R"({
+    "aFirst": true,
+    "deleted": [
+        {
+            "at": 5,
+            "id": "00000000-0000-4000-8000-000000000003",
+            "versions": {"a": 1}
+        }
+    ],
+    "layout": {
+        "grid": [1, 2.50, "x"]
+    },
+    "notes": [
+        {
+            "alarm": {"at": "2026-12-24T09:00", "repeat": null},
+            "colorIndex": 3,
+            "fontName": "Menlo",
+            "fontSize": 14,
+            "h": 220,
+            "id": "6F9619FF-8B86-D011-B42D-00C04FC964FF",
+            "reminder": 1e3,
+            "text": "hi",
+            "w": 240,
+            "w\"eird": "\ud83d\ude00",
+            "x": 1.5,
+            "y": 2,
+            "zz": []
+        }
+    ],
+    "version": 1,
+    "zLast": null
+}
+)";
+    const std::optional<StoreFile> read = storejson::decode(written);
+    QVERIFY(read);
+    QCOMPARE(read->notes.size(), 1u);
+    QCOMPARE(read->notes.front().text, u"hi"_s);
+    QCOMPARE(read->notes.front().otherMembers.size(), 4u);
+    QCOMPARE(read->otherMembers.size(), 3u);
+    QCOMPARE(storejson::encode(*read).value_or(QByteArray()), written);
+
+    // The way a save writes it: each note on its own, then the file around them.
+    std::vector<QByteArray> notes;
+    for (const NoteData& note : read->notes)
+        notes.push_back(storejson::encodeNote(note).value_or(QByteArray()));
+    QCOMPARE(storejson::assemble(read->version, notes, read->tombstones, read->otherMembers),
+             written);
+}
+
+// Two notes with one id would become one at the next merge: the later ones
+// get ids of their own, the same ones on every computer reading the file.
+void TestStoreJson::notesSharingAnIdAreAllKept()
+{
+    const QUuid first = QUuid::fromString(soundId);
+    // A note that already has the id the second copy would get.
+    const QUuid taken = QUuid::createUuidV5(first, u"copy 2"_s);
+    const QByteArray bytes = fileWithNotes(
+        {noteObject({{u"text"_s, "\"one\""}}), noteObject({{u"text"_s, "\"two\""}}),
+         noteObject({{u"text"_s, "\"three\""}}),
+         noteObject({{u"text"_s, "\"four\""},
+                     {u"id"_s, '"' + taken.toByteArray(QUuid::WithoutBraces) + '"'}})});
+    const std::optional<StoreFile> read = storejson::decode(bytes);
+    QVERIFY(read);
+    QCOMPARE(read->notes.size(), 4u);
+    QSet<QUuid> ids;
+    QStringList texts;
+    for (const NoteData& note : read->notes) {
+        ids.insert(note.id);
+        texts.append(note.text);
+    }
+    QCOMPARE(texts, QStringList({u"one"_s, u"two"_s, u"three"_s, u"four"_s}));
+    QCOMPARE(ids.size(), 4);
+    QCOMPARE(read->notes[0].id, first);
+    QCOMPARE(read->notes[3].id, taken);
+    const std::optional<StoreFile> again = storejson::decode(bytes);
+    QVERIFY(again);
+    QCOMPARE(again->notes[1].id, read->notes[1].id);
+    QCOMPARE(again->notes[2].id, read->notes[2].id);
 }
 
 QTEST_GUILESS_MAIN(TestStoreJson)

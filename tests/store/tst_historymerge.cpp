@@ -82,6 +82,7 @@ private Q_SLOTS:
     void deletions();
     void orderAloneChangesNothing();
     void besideIsTheSameOnEveryComputer();
+    void newerProgramsMembersTravel();
 };
 
 void TestHistoryMerge::rules_data()
@@ -182,6 +183,37 @@ void TestHistoryMerge::besideIsTheSameOnEveryComputer()
     // Merging the results again changes nothing on either side.
     QVERIFY(!storemerge::merge({}, storemerge::State{a.notes, {}}, storemerge::State{b.notes, {}})
                  .changesOurs());
+}
+
+// Members only a newer program knows go with the version that has them: kept
+// through edits here, joined when two versions were changed apart.
+void TestHistoryMerge::newerProgramsMembersTravel()
+{
+    NoteData known = note(1);
+    known.otherMembers = {{u"pin"_s, "true"}};
+    NoteData typed = known;
+    typed.text = u"typed"_s;
+    typed.otherMembers.clear(); // what a window reports knows nothing of them
+    const NoteData edited = notehistory::recordEdit(&known, typed, u"a"_s);
+    QCOMPARE(edited.text, u"typed"_s);
+    QVERIFY(edited.otherMembers == known.otherMembers);
+
+    NoteData ours = note(1, {u"a:color=1"_s});
+    ours.otherMembers = {{u"pin"_s, "true"}, {u"tag"_s, "\"a\""}};
+    NoteData theirs = note(1, {u"b:x=5"_s});
+    theirs.otherMembers = {{u"tag"_s, "\"b\""}, {u"due"_s, "7"}};
+    const OtherMembers joined{{u"pin"_s, "true"}, {u"tag"_s, "\"b\""}, {u"due"_s, "7"}};
+    const storemerge::Result here = storemerge::merge({}, {{ours}, {}}, {{theirs}, {}}, combine);
+    const storemerge::Result there = storemerge::merge({}, {{theirs}, {}}, {{ours}, {}}, combine);
+    QCOMPARE(here.notes.size(), 1u);
+    QVERIFY(here.notes.front().otherMembers == joined);
+    QVERIFY(there.notes.front() == here.notes.front());
+
+    // A version that has seen the other's is taken whole, its members too.
+    NoteData later = notehistory::recordEdit(&ours, note(1, {u"a:color=1"_s, u"b:x=9"_s}), u"b"_s);
+    later.otherMembers = {{u"due"_s, "8"}};
+    const storemerge::Result newer = storemerge::merge({}, {{ours}, {}}, {{later}, {}}, combine);
+    QVERIFY(newer.notes.front().otherMembers == later.otherMembers);
 }
 
 QTEST_GUILESS_MAIN(TestHistoryMerge)
