@@ -283,8 +283,8 @@ void AppController::loadNotes()
     std::vector<NoteData> notes = m_session->load();
     // Hundreds of windows, or pictures flattened again at every save, are worth
     // keeping freed memory for; a few notes are not.
-    if (!memory::allocatorTuned() && (notes.size() >= tuneAllocatorFromNotes ||
-                                      richTextBytes(notes) >= tuneAllocatorFromBytes))
+    if (!memory::allocatorTuned() &&
+        (notes.size() >= tuneAllocatorFromNotes || richTextBytes(notes) >= tuneAllocatorFromBytes))
         memory::tuneAllocator();
     // The windows about to be built take their memory from pages mapped in one
     // go rather than one page fault at a time.
@@ -516,6 +516,8 @@ void AppController::addQuietly(const NoteData& record)
         return;
     }
     NoteController* note = addNote(record);
+    // Its frame was set on another computer's screens.
+    note->showWholeOnScreen();
     if (!m_visible)
         return;
     // Shown behind the note being typed in, which keeps the keyboard.
@@ -702,6 +704,11 @@ void AppController::toggleVisible()
 
 void AppController::bringToFront()
 {
+    // Screens may have gone since the notes were loaded.
+    if (m_visible) {
+        for (const auto& note : m_notes)
+            note->ensureOnScreen();
+    }
     showAll();
 }
 

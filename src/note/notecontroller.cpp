@@ -13,8 +13,10 @@
 #include "palette.h"
 #include "passthroughlabel.h"
 #include "placement.h"
+#include "positionmap.h"
 #include "richtext.h"
 #include "spellhighlighter.h"
+#include "storemerge.h"
 #include "textlists.h"
 #include "textsizelabel.h"
 #include "textstyling.h"
@@ -32,10 +34,10 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionToolButton>
 #include <QTextCharFormat>
-#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
@@ -474,15 +476,18 @@ void NoteController::loadContent()
     fillDocument();
     connect(m_textView->document(), &QTextDocument::contentsChange, this,
             [this](int from, int /*removed*/, int added) {
-                if (isSpellMarking())
+                // A refill sets the wrapping for the whole text itself.
+                if (isSpellMarking() || m_filling)
                     return;
                 m_cacheValid = false;
                 if (added > 0 && m_textView->wordWrapMode() != QTextOption::WrapAnywhere) {
-                    // The paragraphs the change touched, whole.
+                    // The paragraphs the change touched, whole. The count of a
+                    // change may take in the document's closing paragraph mark.
+                    const int last = std::max(0, m_textView->document()->characterCount() - 1);
                     QTextCursor range(m_textView->document());
-                    range.setPosition(from);
+                    range.setPosition(std::min(from, last));
                     range.movePosition(QTextCursor::StartOfBlock);
-                    range.setPosition(from + added, QTextCursor::KeepAnchor);
+                    range.setPosition(std::min(from + added, last), QTextCursor::KeepAnchor);
                     range.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
                     if (hasLongUnbrokenRun(range.selectedText()))
                         m_textView->setWordWrapMode(QTextOption::WrapAnywhere);
@@ -549,17 +554,21 @@ void NoteController::replaceData(const NoteData& data)
         // The record is already the new one: the change notices the filling
         // sends are not edits. Whoever is typing here keeps the cursor, the
         // selection and the scroll position, as far as the new text reaches.
-        const QTextCursor was = m_textView->textCursor();
-        const int anchor = was.anchor();
-        const int position = was.position();
+        const int anchor = m_textView->textCursor().anchor();
+        const int position = m_textView->textCursor().position();
+        const QString wasText = m_textView->document()->toRawText();
         const int scrolled = m_textView->verticalScrollBar()->value();
         m_filling = true;
         fillDocument();
         m_filling = false;
-        QTextCursor now(m_textView->document());
+        const QString nowText = m_textView->document()->toRawText();
         const int end = std::max(0, m_textView->document()->characterCount() - 1);
-        now.setPosition(std::min(anchor, end));
-        now.setPosition(std::min(position, end), QTextCursor::KeepAnchor);
+        const auto mapped = [&](int position) {
+            return std::min(richtext::positionAfterReplace(wasText, nowText, position), end);
+        };
+        QTextCursor now(m_textView->document());
+        now.setPosition(mapped(anchor));
+        now.setPosition(mapped(position), QTextCursor::KeepAnchor);
         m_textView->setTextCursor(now);
         m_textView->verticalScrollBar()->setValue(scrolled);
         m_data.text = richtext::plainText(*m_textView->document());
@@ -577,12 +586,15 @@ void NoteController::replaceData(const NoteData& data)
         m_header->update();
     m_data.collapsed = data.collapsed;
     m_data.expandedHeight = data.expandedHeight;
+    const bool moved = !storemerge::sameFrame(old, data);
     setFrame(QRectF(data.x, data.y, std::max(data.w, minW), data.h), false);
     const QRectF f = frame();
     m_data.x = f.x();
     m_data.y = f.y();
     m_data.w = f.width();
     m_data.h = f.height();
+    if (moved)
+        showWholeOnScreen();
 }
 
 NoteData NoteController::snapshot() const
@@ -940,8 +952,15 @@ void NoteController::syncFrame()
 {
     // A frame the window can only show clamped (1e308, NaN) stays in the record
     // until the window goes somewhere else.
+    const QRect shown = m_presentationTarget.value_or(m_window->geometry());
+    if (m_shownInstead && shown == *m_shownInstead) {
+        if (m_app)
+            m_app->noteChanged();
+        return;
+    }
+    m_shownInstead.reset();
     const QRectF stored(m_data.x, m_data.y, m_data.w, m_data.h);
-    if (qtRectFor(stored) != m_presentationTarget.value_or(m_window->geometry())) {
+    if (qtRectFor(stored) != shown) {
         const QRectF f = frame();
         m_data.x = f.x();
         m_data.y = f.y();
@@ -1005,15 +1024,29 @@ void NoteController::snap(bool magnet)
     syncFrame();
 }
 
-void NoteController::ensureOnScreen()
+namespace {
+
+struct VisibleAreas
 {
     std::vector<QRectF> screens;
-    for (const QScreen* screen : QGuiApplication::screens())
-        screens.push_back(toDesign(screen->availableGeometry()));
-    std::optional<QRectF> mainArea;
-    if (const QScreen* primary = QGuiApplication::primaryScreen())
-        mainArea = toDesign(primary->availableGeometry());
+    std::optional<QRectF> main;
+};
 
+VisibleAreas visibleAreas()
+{
+    VisibleAreas areas;
+    for (const QScreen* screen : QGuiApplication::screens())
+        areas.screens.push_back(toDesign(screen->availableGeometry()));
+    if (const QScreen* primary = QGuiApplication::primaryScreen())
+        areas.main = toDesign(primary->availableGeometry());
+    return areas;
+}
+
+} // namespace
+
+void NoteController::ensureOnScreen()
+{
+    const auto [screens, mainArea] = visibleAreas();
     const QRectF current = frame();
     const std::optional<QPointF> origin =
         placement::ensureOnScreenOrigin(current, screens, mainArea);
@@ -1024,6 +1057,19 @@ void NoteController::ensureOnScreen()
     // brings the record along.
     m_ownGeometries.clear();
     m_window->setGeometry(qtRectFor(QRectF(*origin, current.size())));
+}
+
+void NoteController::showWholeOnScreen()
+{
+    const auto [screens, mainArea] = visibleAreas();
+    const QRectF current = frame();
+    const std::optional<QPointF> origin =
+        placement::wholeOnScreenOrigin(current, screens, mainArea);
+    if (!origin)
+        return;
+    finishPresentation();
+    m_shownInstead = qtRectFor(QRectF(*origin, current.size()));
+    setOwnGeometry(*m_shownInstead);
 }
 
 void NoteController::restartSnapTimer()

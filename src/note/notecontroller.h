@@ -84,6 +84,9 @@ public:
     void snap(bool magnet);
     void moveTo(const QRectF& designFrame);
     void ensureOnScreen();
+    // For a frame another computer set: shows the note whole on a screen here,
+    // the record keeping the frame as it came until the note is moved here.
+    void showWholeOnScreen();
     // The window's frame in design coordinates.
     [[nodiscard]] QRectF frame() const;
     // The frame, in design coordinates, of the window a note made from the
@@ -201,6 +204,8 @@ private:
     // the window (the frames of a motion included). The window system reports
     // them late, after the change is over; such a report is not a user's move.
     QList<QRect> m_ownGeometries;
+    // Where showWholeOnScreen() put the window instead of the record's frame.
+    std::optional<QRect> m_shownInstead;
     bool m_isSnapping = false;
     bool m_filling = false;
     std::optional<std::chrono::steady_clock::time_point> m_lastCollapseToggle;

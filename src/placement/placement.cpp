@@ -117,6 +117,34 @@ std::optional<QPointF> ensureOnScreenOrigin(const QRectF& frame, std::span<const
     return QPointF(centre.x() - frame.width() * 0.5, centre.y() - frame.height() * 0.5);
 }
 
+std::optional<QPointF> wholeOnScreenOrigin(const QRectF& frame, std::span<const QRectF> screens,
+                                           const std::optional<QRectF>& mainScreen)
+{
+    const QRectF f = frame.normalized();
+    std::optional<QRectF> target;
+    double mostOverlap = 0;
+    for (const QRectF& screen : screens) {
+        const QRectF s = screen.normalized();
+        if (s.contains(f))
+            return std::nullopt;
+        const QRectF overlap = s.intersected(f);
+        const double area = overlap.width() * overlap.height();
+        if (area > mostOverlap) {
+            mostOverlap = area;
+            target = s;
+        }
+    }
+    if (!target && mainScreen)
+        target = mainScreen->normalized();
+    if (!target)
+        return std::nullopt;
+    // The far edges first, so that a note larger than the screen keeps its
+    // left edge and its top bar (y grows upwards) in view.
+    const double x = std::max(std::min(minX(f), maxX(*target) - f.width()), minX(*target));
+    const double y = std::min(std::max(minY(f), minY(*target)), maxY(*target) - f.height());
+    return QPointF(x, y);
+}
+
 std::vector<QRectF> arrangeFrames(std::span<const QSizeF> sizes, const QRectF& visibleFrame,
                                   ArrangeCorner corner)
 {

@@ -104,6 +104,15 @@ struct SnapInput
                                                           std::span<const QRectF> screens,
                                                           const std::optional<QRectF>& mainScreen);
 
+// Where to show a note whose frame came from another computer (with screens of
+// other sizes) so that it is seen whole: moved the least way onto the screen
+// it overlaps most (the main screen when none), its top-left corner kept in
+// view when it is larger. Nothing when a screen holds it whole, or when there
+// is neither such a screen nor a main screen.
+[[nodiscard]] std::optional<QPointF> wholeOnScreenOrigin(const QRectF& frame,
+                                                         std::span<const QRectF> screens,
+                                                         const std::optional<QRectF>& mainScreen);
+
 enum class ArrangeCorner
 {
     TopLeft,

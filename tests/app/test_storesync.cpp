@@ -7,9 +7,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QSaveFile>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -85,6 +87,7 @@ private Q_SLOTS:
     void conflictCopiesAreMergedAndMoved();
     void deletedNoteComesBackFromTodaysBackup();
     void newerProgramsMembersSurviveOurSaves();
+    void framesFromLargerScreensAreShownWhole();
 
 private:
     [[nodiscard]] std::unique_ptr<AppController> launch(const std::vector<NoteData>& stored,
@@ -339,6 +342,33 @@ void TestStoreSync::newerProgramsMembersSurviveOurSaves()
     QVERIFY(stored.notes.front().otherMembers == one.otherMembers);
     QVERIFY(stored.notes.back().otherMembers == theirs.at(1).otherMembers);
     QVERIFY(stored.otherMembers == (OtherMembers{{u"layout"_s, "[3]"}, {u"theme"_s, "\"dark\""}}));
+}
+
+// Moved on a computer with a larger screen, or made there: seen whole here,
+// while the file keeps the frames as they were written there.
+void TestStoreSync::framesFromLargerScreensAreShownWhole()
+{
+    auto app = launch({record(1, u"one"_s)});
+    app->saveNow();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    std::vector<NoteData> theirs = storedNotes();
+    theirs.at(0).x = screen.right() + 1 - 24;
+    theirs.at(0).history->versions[u"larger"_s] = 1;
+    NoteData made = record(2, u"two"_s);
+    made.x = screen.right() + 100;
+    theirs.push_back(made);
+    replaceFile(notesFile(), encoded(theirs));
+    QTRY_COMPARE_WITH_TIMEOUT(app->externalMerges(), 1, mergeTimeoutMs);
+    QCOMPARE(app->noteList().size(), 2u);
+    for (NoteController* note : app->noteList())
+        QVERIFY2(screen.contains(note->window()->geometry()), qPrintable(note->data().text));
+
+    app->noteList().front()->textView()->insertPlainText(u"typed "_s);
+    app->saveNow();
+    const std::vector<NoteData> stored = storedNotes();
+    QCOMPARE(textsOf(stored), (QStringList{u"typed one"_s, u"two"_s}));
+    QCOMPARE(stored.at(0).x, theirs.at(0).x);
+    QCOMPARE(stored.at(1).x, made.x);
 }
 
 QTEST_MAIN(TestStoreSync)

@@ -24,6 +24,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -471,6 +472,56 @@ private Q_SLOTS:
         QVERIFY(!note.isCollapsed());
         QVERIFY(!note.textView()->isHidden());
         QCOMPARE(note.frame(), QRectF(150, 320, 260, 250));
+    }
+
+    void mergedTextKeepsTheCursorWhereItWas_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("anchorAfter");
+        QTest::addColumn<int>("positionAfter");
+        QTest::newRow("words added before the cursor")
+            << u"one two\nthree"_qs << 13 << 13 << u"zero one two\nthree"_qs << 18 << 18;
+        QTest::newRow("words added after it")
+            << u"one two"_qs << 3 << 3 << u"one two three"_qs << 3 << 3;
+        QTest::newRow("selection across a change keeps its ends")
+            << u"one two three"_qs << 0 << 13 << u"one 2 three"_qs << 0 << 11;
+        QTest::newRow("text cut short under the cursor")
+            << u"a long first line\nand more"_qs << 25 << 20 << u"a"_qs << 1 << 1;
+        QTest::newRow("everything replaced") << u"abc"_qs << 2 << 2 << u"xyzxyz"_qs << 2 << 2;
+    }
+
+    // Another computer's words land around the ones typed here: the cursor and
+    // selection stay on the same words, and refilling logs nothing.
+    void mergedTextKeepsTheCursorWhereItWas()
+    {
+        QFETCH(QString, before);
+        QFETCH(int, anchor);
+        QFETCH(int, position);
+        QFETCH(QString, after);
+        QFETCH(int, anchorAfter);
+        QFETCH(int, positionAfter);
+        QTest::failOnWarning(QRegularExpression(u".*"_qs));
+        FakeHost host;
+        NoteData data = record({100, 300, 240, 220}, before);
+        data.rtfd = richRtfd(before);
+        NoteController note(data, &host);
+        note.window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(note.window()));
+        QTextCursor cursor = note.textView()->textCursor();
+        cursor.setPosition(anchor);
+        cursor.setPosition(position, QTextCursor::KeepAnchor);
+        note.textView()->setTextCursor(cursor);
+
+        NoteData next = note.data();
+        next.text = after;
+        next.rtfd = richRtfd(after);
+        note.replaceData(next);
+        QCOMPARE(note.textView()->toPlainText(), after);
+        QCOMPARE(note.textView()->textCursor().anchor(), anchorAfter);
+        QCOMPARE(note.textView()->textCursor().position(), positionAfter);
     }
 
     // A folded or hidden note decodes none of its pictures; shown unfolded, a
@@ -980,6 +1031,27 @@ private Q_SLOTS:
         QCOMPARE(note.frame(), after);
         QCOMPARE(frameOf(note.data()), stored); // the settling brings the record along
         QCOMPARE(host.changes, 0);
+    }
+
+    // A frame set on a computer with a larger screen: the note is seen whole
+    // here, and the record keeps that frame until the note is moved here.
+    void frameFromAnotherComputerIsShownWhole()
+    {
+        FakeHost host;
+        NoteController note(record({100, 300, 240, 220}), &host);
+        note.window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(note.window()));
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        NoteData there = note.data();
+        there.x = screen.right() + 1 - 24;
+        note.replaceData(there);
+        QVERIFY(screen.contains(note.window()->geometry()));
+        QTest::qWait(50); // the window system's reports of the move
+        QCOMPARE(note.snapshot().x, there.x);
+        QCOMPARE(host.changes, 0);
+
+        note.moveTo(QRectF(50, 300, 240, 220));
+        QCOMPARE(note.snapshot().x, 50.0);
     }
 
     void zoomFoldsInstead()

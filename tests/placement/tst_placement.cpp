@@ -36,6 +36,8 @@ private Q_SLOTS:
     void intersectsLikeCoreGraphics();
     void ensureOnScreen_data();
     void ensureOnScreen();
+    void wholeOnScreen_data();
+    void wholeOnScreen();
     void arrange_data();
     void arrange();
     void collapse_data();
@@ -265,6 +267,40 @@ void TestPlacement::ensureOnScreen()
     QCOMPARE(result.has_value(), moves);
     if (moves)
         QCOMPARE(*result, origin);
+}
+
+void TestPlacement::wholeOnScreen_data()
+{
+    QTest::addColumn<QRectF>("frame");
+    QTest::addColumn<QList<QRectF>>("screens");
+    QTest::addColumn<std::optional<QPointF>>("origin");
+
+    const QList<QRectF> one{screenA};
+    const QList<QRectF> two{screenA, {1440, 0, 1920, 1080}};
+    QTest::newRow("whole on the screen: stays")
+        << QRectF(100, 300, 260, 200) << one << std::optional<QPointF>();
+    QTest::newRow("24 points in view at the right: in whole")
+        << QRectF(1416, 300, 260, 200) << one << std::optional(QPointF(1180, 300));
+    QTest::newRow("above the top: top bar brought down")
+        << QRectF(300, 880, 260, 200) << one << std::optional(QPointF(300, 700));
+    QTest::newRow("below and left: corner in")
+        << QRectF(-250, -150, 260, 200) << one << std::optional(QPointF(0, 25));
+    QTest::newRow("taller and wider than the screen: left edge and top bar in view")
+        << QRectF(-10, 0, 2000, 1000) << one << std::optional(QPointF(0, -100));
+    QTest::newRow("across two screens: onto the one it covers most")
+        << QRectF(1400, 300, 260, 200) << two << std::optional(QPointF(1440, 300));
+    QTest::newRow("whole on the second screen: stays")
+        << QRectF(2000, 300, 260, 200) << two << std::optional<QPointF>();
+    QTest::newRow("on no screen: onto the main one")
+        << QRectF(5000, 300, 260, 200) << one << std::optional(QPointF(1180, 300));
+}
+
+void TestPlacement::wholeOnScreen()
+{
+    QFETCH(QRectF, frame);
+    QFETCH(QList<QRectF>, screens);
+    QFETCH(std::optional<QPointF>, origin);
+    QCOMPARE(wholeOnScreenOrigin(frame, screens, screens.value(0)), origin);
 }
 
 void TestPlacement::arrange_data()
