@@ -3,7 +3,9 @@
 #include "base64.h"
 
 #include <QByteArrayView>
+#include <QDateTime>
 #include <QLatin1StringView>
+#include <QTimeZone>
 
 #include <array>
 #include <charconv>
@@ -273,9 +275,82 @@ private:
             }
             if (key == u"history")
                 return history(note.history);
+            if (key == u"reminder")
+                return reminder(note.reminder);
             return skipValue();
         });
         return ok && seen == All;
+    }
+
+    // {"done": bool, "due": "2026-03-29T09:00:00", "repeat": "daily"|"weekdays"|
+    // "weekly", "snoozedUntil": "2026-03-29T07:10:00Z", "zone": "Europe/Berlin"};
+    // due and zone required. Read as strictly as the note's own members.
+    bool reminder(std::optional<Reminder>& out)
+    {
+        out.reset();
+        if (literal("null"))
+            return true;
+        Reminder r;
+        bool haveDue = false;
+        bool haveZone = false;
+        const bool ok = object([&](const QString& key) {
+            QString text;
+            if (key == u"done") {
+                r.done = literal("true");
+                return r.done || literal("false");
+            }
+            if (key == u"due") {
+                if (!string(text))
+                    return false;
+                // A wall-clock time: no offset, no "Z".
+                r.date = QDate::fromString(text.left(10), u"yyyy-MM-dd");
+                r.time = QTime::fromString(text.mid(11), u"HH:mm:ss");
+                if (text.size() != 19 || text.at(10) != u'T' || !r.date.isValid() ||
+                    !r.time.isValid())
+                    return false;
+                haveDue = true;
+                return true;
+            }
+            if (key == u"repeat") {
+                if (!string(text))
+                    return false;
+                const auto repeat = repeatFromName(text);
+                r.repeat = repeat.value_or(Repeat::Never);
+                return repeat.has_value();
+            }
+            if (key == u"snoozedUntil") {
+                if (!string(text))
+                    return false;
+                const QDateTime until = QDateTime::fromString(text, Qt::ISODate);
+                if (!until.isValid() || !text.endsWith(u'Z'))
+                    return false;
+                r.snoozedUntil = until.toSecsSinceEpoch();
+                return true;
+            }
+            if (key == u"zone") {
+                haveZone = string(text);
+                r.zone = text.toUtf8();
+                return haveZone;
+            }
+            return skipValue();
+        });
+        if (!ok || !haveDue || !haveZone)
+            return false;
+        out = std::move(r);
+        return true;
+    }
+
+    static std::optional<Repeat> repeatFromName(const QString& name)
+    {
+        if (name == u"never")
+            return Repeat::Never;
+        if (name == u"daily")
+            return Repeat::Daily;
+        if (name == u"weekdays")
+            return Repeat::Weekdays;
+        if (name == u"weekly")
+            return Repeat::Weekly;
+        return std::nullopt;
     }
 
     // The members this program adds beside the stored form are read leniently:
@@ -946,8 +1021,41 @@ void writeHistory(Writer& out, int level, const NoteHistory& history)
     out.raw("}");
 }
 
+void writeReminder(Writer& out, int level, const Reminder& reminder)
+{
+    bool first = true;
+    auto key = [&](std::string_view name) {
+        out.key(level + 1, name, first);
+        first = false;
+    };
+    out.raw("{\n");
+    if (reminder.done) {
+        key("done");
+        out.boolean(true);
+    }
+    key("due");
+    out.string(reminder.date.toString(u"yyyy-MM-dd") + u'T' + reminder.time.toString(u"HH:mm:ss"));
+    if (reminder.repeat != Repeat::Never) {
+        key("repeat");
+        out.string(reminder.repeat == Repeat::Daily      ? QStringLiteral("daily")
+                   : reminder.repeat == Repeat::Weekdays ? QStringLiteral("weekdays")
+                                                         : QStringLiteral("weekly"));
+    }
+    if (reminder.snoozedUntil) {
+        key("snoozedUntil");
+        out.string(QDateTime::fromSecsSinceEpoch(*reminder.snoozedUntil, QTimeZone::utc())
+                       .toString(u"yyyy-MM-ddTHH:mm:ss") +
+                   u'Z');
+    }
+    key("zone");
+    out.string(QString::fromUtf8(reminder.zone));
+    out.raw("\n");
+    out.indent(level);
+    out.raw("}");
+}
+
 // Members in ascending key order: collapsed, colorIndex, expandedHeight,
-// fontName, fontSize, h, history, id, rtfd, text, translucent, w, x, y.
+// fontName, fontSize, h, history, id, reminder, rtfd, text, translucent, w, x, y.
 bool writeNote(Writer& out, const NoteData& note)
 {
     constexpr int level = 3;
@@ -981,6 +1089,10 @@ bool writeNote(Writer& out, const NoteData& note)
     }
     key("id");
     out.ascii(note.id.toByteArray(QUuid::WithoutBraces).toUpper());
+    if (note.reminder) {
+        key("reminder");
+        writeReminder(out, level, *note.reminder);
+    }
     if (note.rtfd) {
         key("rtfd");
         out.base64(*note.rtfd);

@@ -179,6 +179,23 @@ void TestStoreJson::decodeRejects_data()
     addNote("collapsed number", {{u"collapsed"_s, "1"}});
     addNote("expandedHeight string", {{u"expandedHeight"_s, "\"5\""}});
     addNote("expandedHeight beyond double", {{u"expandedHeight"_s, "-1e999"}});
+
+    const QByteArray zone = "\"zone\": \"Europe/Berlin\"";
+    const QByteArray due = "\"due\": \"2026-12-16T09:00:00\"";
+    addNote("reminder string", {{u"reminder"_s, "\"2026-12-16T09:00:00\""}});
+    addNote("reminder without zone", {{u"reminder"_s, "{" + due + "}"}});
+    addNote("reminder without due", {{u"reminder"_s, "{" + zone + "}"}});
+    addNote("reminder due with offset",
+            {{u"reminder"_s, "{\"due\": \"2026-12-16T09:00:00+01:00\", " + zone + "}"}});
+    addNote("reminder due not a date",
+            {{u"reminder"_s, "{\"due\": \"2026-13-16T09:00:00\", " + zone + "}"}});
+    addNote("reminder unknown repeat",
+            {{u"reminder"_s, "{" + due + ", \"repeat\": \"hourly\", " + zone + "}"}});
+    addNote("reminder done string",
+            {{u"reminder"_s, "{\"done\": \"yes\", " + due + ", " + zone + "}"}});
+    addNote("reminder snooze without Z",
+            {{u"reminder"_s,
+              "{" + due + ", \"snoozedUntil\": \"2026-12-16T09:10:00\", " + zone + "}"}});
 }
 
 void TestStoreJson::decodeRejects()
@@ -230,6 +247,13 @@ void TestStoreJson::decodeAccepts_data()
             n.translucent = false;
             n.collapsed = true;
             n.expandedHeight = 180.25;
+        });
+    row("reminder",
+        {{u"reminder"_s, "{\"done\": false, \"due\": \"2026-03-29T02:30:00\", \"later\": [1], "
+                         "\"repeat\": \"weekdays\", \"zone\": \"Asia/Kolkata\"}"}},
+        [](NoteData& n) {
+            n.reminder =
+                Reminder{QDate(2026, 3, 29), QTime(2, 30), "Asia/Kolkata", Repeat::Weekdays};
         });
     row("rtfd empty", {{u"rtfd"_s, "\"\""}}, [](NoteData& n) { n.rtfd = QByteArray(); });
     row("rtfd one padding", {{u"rtfd"_s, "\"QUI=\""}}, [](NoteData& n) { n.rtfd = "AB"; });
@@ -284,6 +308,13 @@ void TestStoreJson::encodeLayout()
     full.translucent = false;
     full.collapsed = false;
     full.expandedHeight = 1e300;
+    full.reminder =
+        Reminder{QDate(2026, 3, 29),
+                 QTime(2, 30),
+                 "Europe/Berlin",
+                 Repeat::Weekly,
+                 true,
+                 QDateTime(QDate(2026, 3, 29), QTime(1, 10), QTimeZone::utc()).toSecsSinceEpoch()};
 
     const QByteArray expected = R"({
     "notes": [
@@ -306,6 +337,13 @@ void TestStoreJson::encodeLayout()
             "fontSize": 14,
             "h": 220,
             "id": "6F9619FF-8B86-D011-B42D-00C04FC964FF",
+            "reminder": {
+                "done": true,
+                "due": "2026-03-29T02:30:00",
+                "repeat": "weekly",
+                "snoozedUntil": "2026-03-29T01:10:00Z",
+                "zone": "Europe/Berlin"
+            },
             "rtfd": "QUJDRA==",
             "text": "",
             "translucent": false,
@@ -361,6 +399,14 @@ void TestStoreJson::roundTrip_data()
     note.expandedHeight = 1.0 / 3.0;
     note.colorIndex = std::numeric_limits<qint64>::max();
     QTest::newRow("extreme numbers") << note;
+
+    note = NoteData();
+    for (const Repeat repeat : {Repeat::Never, Repeat::Daily, Repeat::Weekdays, Repeat::Weekly}) {
+        note.reminder = Reminder{QDate(1, 1, 1), QTime(23, 59, 59), "UTC", repeat};
+        QTest::addRow("reminder repeat %d", int(repeat)) << note;
+    }
+    note.reminder = Reminder{QDate(2026, 12, 31), QTime(0, 0), "", Repeat::Never, true, -1};
+    QTest::newRow("reminder done and snoozed") << note;
 }
 
 void TestStoreJson::roundTrip()
