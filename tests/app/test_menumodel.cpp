@@ -333,7 +333,7 @@ private Q_SLOTS:
         state.usingCloud = usingCloud;
         state.cloudName = u"Nextcloud"_s;
         const auto rows = menumodel::commandRows(state, false, platform);
-        QCOMPARE(rows.at(28).title, storage);
+        QCOMPARE(rows.at(31).title, storage);
         QCOMPARE(rowWithCommand(rows, Command::RevealFile).title, showFile);
         QCOMPARE(rowWithCommand(rows, Command::ToggleDock).title, dock);
         QCOMPARE(rowWithCommand(rows, Command::ToggleMenuBar).title, tray);

@@ -180,9 +180,10 @@ void TestNoteMenus::realisedMenusCallBack()
 
     QMenu more;
     QList<Command> run;
-    notemenus::fillMoreMenu(more, true, false, [&](Command c) { run.append(c); });
+    notemenus::fillMoreMenu(
+        more, true, false, [&](Command c) { run.append(c); }, true);
     const QList<QAction*> moreActions = itemActions(more);
-    QCOMPARE(moreActions.size(), 11);
+    QCOMPARE(moreActions.size(), 13);
     QCOMPARE(moreActions[0]->text(), QString("Bold\tCtrl+B"));
     QVERIFY(moreActions[0]->shortcut().isEmpty());
     QVERIFY(moreActions[8]->isChecked());
@@ -192,7 +193,8 @@ void TestNoteMenus::realisedMenusCallBack()
         Command::Bold,           Command::Italic,       Command::Underline,
         Command::BulletedList,   Command::NumberedList, Command::Checklist,
         Command::ShowFonts,      Command::ShowColors,   Command::ToggleTranslucent,
-        Command::ToggleCollapse, Command::ExportNote};
+        Command::ToggleCollapse, Command::ExportNote,   Command::RemindMe,
+        Command::RemoveReminder};
     QCOMPARE(run, all);
 }
 
