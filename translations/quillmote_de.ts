@@ -509,7 +509,7 @@ Was seit dem letzten gelungenen Sichern geschrieben wurde, geht beim Beenden ver
     </message>
     <message>
         <source>Remind Me…</source>
-        <translation>Erinnern…</translation>
+        <translation>Erinnern …</translation>
     </message>
     <message>
         <source>Remove Reminder</source>
@@ -603,7 +603,7 @@ Was seit dem letzten gelungenen Sichern geschrieben wurde, geht beim Beenden ver
     </message>
     <message>
         <source>Remind Me…</source>
-        <translation>Erinnern…</translation>
+        <translation>Erinnern …</translation>
     </message>
     <message>
         <source>Remove Reminder</source>

@@ -160,8 +160,8 @@ AppController::AppController(const Store& store, const QString& preferencesFile,
             return entries;
         },
         this);
-    connect(m_reminders, &ReminderScheduler::due, this, &AppController::fireReminder,
-            Qt::QueuedConnection);
+    // Direct: the firing is recorded before the scheduler looks again.
+    connect(m_reminders, &ReminderScheduler::due, this, &AppController::fireReminder);
     m_notifier = new DesktopNotifier(this);
     connect(m_notifier, &DesktopNotifier::actionInvoked, this,
             [this](const QUuid& id, DesktopNotifier::Action action) {

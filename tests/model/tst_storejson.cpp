@@ -252,8 +252,8 @@ void TestStoreJson::decodeAccepts_data()
         {{u"reminder"_s, "{\"done\": false, \"due\": \"2026-03-29T02:30:00\", \"later\": [1], "
                          "\"repeat\": \"weekdays\", \"zone\": \"Asia/Kolkata\"}"}},
         [](NoteData& n) {
-            n.reminder =
-                Reminder{QDate(2026, 3, 29), QTime(2, 30), "Asia/Kolkata", Repeat::Weekdays};
+            n.reminder = Reminder{QDate(2026, 3, 29), QTime(2, 30), "Asia/Kolkata",
+                                  Repeat::Weekdays,   false,        {}};
         });
     row("rtfd empty", {{u"rtfd"_s, "\"\""}}, [](NoteData& n) { n.rtfd = QByteArray(); });
     row("rtfd one padding", {{u"rtfd"_s, "\"QUI=\""}}, [](NoteData& n) { n.rtfd = "AB"; });
@@ -402,7 +402,7 @@ void TestStoreJson::roundTrip_data()
 
     note = NoteData();
     for (const Repeat repeat : {Repeat::Never, Repeat::Daily, Repeat::Weekdays, Repeat::Weekly}) {
-        note.reminder = Reminder{QDate(1, 1, 1), QTime(23, 59, 59), "UTC", repeat};
+        note.reminder = Reminder{QDate(1, 1, 1), QTime(23, 59, 59), "UTC", repeat, false, {}};
         QTest::addRow("reminder repeat %d", int(repeat)) << note;
     }
     note.reminder = Reminder{QDate(2026, 12, 31), QTime(0, 0), "", Repeat::Never, true, -1};

@@ -41,8 +41,12 @@ NoteData note(int id, const QStringList& edits = {})
         } else if (field == u"remind" && value == u"done") {
             next.reminder->done = true;
         } else if (field == u"remind") {
-            next.reminder =
-                Reminder{QDate(2026, 12, 16), QTime::fromString(value, u"HH:mm"), "Europe/Berlin"};
+            next.reminder = Reminder{QDate(2026, 12, 16),
+                                     QTime::fromString(value, u"HH:mm"),
+                                     "Europe/Berlin",
+                                     Repeat::Never,
+                                     false,
+                                     {}};
         }
         record = notehistory::recordEdit(&record, next, computer);
     }
