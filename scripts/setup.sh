@@ -10,7 +10,8 @@ build_pkgs=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev li
             dpkg-dev file qt6-translations-l10n)
 test_pkgs=(clang xvfb xauth xdotool openbox x11-utils libreoffice-writer-nogui appstream
            desktop-file-utils python3 imagemagick hunspell-de-de xclip lintian xcompmgr
-           dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi syncthing)
+           dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi gir1.2-glib-2.0
+           syncthing)
 # Only the benchmarks run it: another sticky-notes program to measure against.
 bench_pkgs=(xpad)
 

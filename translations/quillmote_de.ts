@@ -57,6 +57,18 @@ Was seit dem letzten gelungenen Sichern geschrieben wurde, geht beim Beenden ver
         <source>Quit Anyway</source>
         <translation>Trotzdem beenden</translation>
     </message>
+    <message>
+        <source>Note</source>
+        <translation>Notiz</translation>
+    </message>
+    <message>
+        <source>Missed reminder (due %1)</source>
+        <translation>Verpasste Erinnerung (fällig %1)</translation>
+    </message>
+    <message>
+        <source>Reminder (due %1)</source>
+        <translation>Erinnerung (fällig %1)</translation>
+    </message>
 </context>
 <context>
     <name>AppMenus</name>
@@ -177,6 +189,21 @@ Was seit dem letzten gelungenen Sichern geschrieben wurde, geht beim Beenden ver
     <message>
         <source>No text was given; no note was made.</source>
         <translation>Es wurde kein Text angegeben; es wurde keine Notiz angelegt.</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopNotifier</name>
+    <message>
+        <source>Show</source>
+        <translation>Zeigen</translation>
+    </message>
+    <message>
+        <source>Snooze 10 Minutes</source>
+        <translation>10 Minuten später</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Erledigt</translation>
     </message>
 </context>
 <context>
@@ -480,6 +507,14 @@ Was seit dem letzten gelungenen Sichern geschrieben wurde, geht beim Beenden ver
         <source>Checklist</source>
         <translation>Checkliste</translation>
     </message>
+    <message>
+        <source>Remind Me…</source>
+        <translation>Erinnern …</translation>
+    </message>
+    <message>
+        <source>Remove Reminder</source>
+        <translation>Erinnerung entfernen</translation>
+    </message>
 </context>
 <context>
     <name>Menus</name>
@@ -566,6 +601,14 @@ Was seit dem letzten gelungenen Sichern geschrieben wurde, geht beim Beenden ver
         <source>Markdown (*.md *.markdown)</source>
         <translation>Markdown (*.md *.markdown)</translation>
     </message>
+    <message>
+        <source>Remind Me…</source>
+        <translation>Erinnern …</translation>
+    </message>
+    <message>
+        <source>Remove Reminder</source>
+        <translation>Erinnerung entfernen</translation>
+    </message>
 </context>
 <context>
     <name>NoteController</name>
@@ -649,6 +692,30 @@ Was seit dem letzten gelungenen Sichern geschrieben wurde, geht beim Beenden ver
         <source>Top bar</source>
         <translation>Obere Leiste</translation>
     </message>
+    <message>
+        <source>daily</source>
+        <translation>täglich</translation>
+    </message>
+    <message>
+        <source>on weekdays</source>
+        <translation>werktags</translation>
+    </message>
+    <message>
+        <source>weekly</source>
+        <translation>wöchentlich</translation>
+    </message>
+    <message>
+        <source>Reminder: %1</source>
+        <translation>Erinnerung: %1</translation>
+    </message>
+    <message>
+        <source>(set in %1)</source>
+        <translation>(gestellt in %1)</translation>
+    </message>
+    <message>
+        <source>Reminder</source>
+        <translation>Erinnerung</translation>
+    </message>
 </context>
 <context>
     <name>NoteTextEdit</name>
@@ -694,6 +761,85 @@ Was seit dem letzten gelungenen Sichern geschrieben wurde, geht beim Beenden ver
     <message>
         <source>Gray</source>
         <translation>Grau</translation>
+    </message>
+</context>
+<context>
+    <name>ReminderWindow</name>
+    <message>
+        <source>Remind Me</source>
+        <translation>Erinnern</translation>
+    </message>
+    <message>
+        <source>When the note comes back to the front, and how often.</source>
+        <translation>Wann die Notiz wieder nach vorne kommt und wie oft.</translation>
+    </message>
+    <message>
+        <source>Remind me:</source>
+        <translation>Erinnern:</translation>
+    </message>
+    <message>
+        <source>Sets the reminder for %1.</source>
+        <translation>Stellt die Erinnerung auf %1.</translation>
+    </message>
+    <message>
+        <source>Date and time</source>
+        <translation>Datum und Uhrzeit</translation>
+    </message>
+    <message>
+        <source>&amp;On:</source>
+        <translation>&amp;Am:</translation>
+    </message>
+    <message>
+        <source>Never</source>
+        <translation>Nie</translation>
+    </message>
+    <message>
+        <source>Daily</source>
+        <translation>Täglich</translation>
+    </message>
+    <message>
+        <source>On Weekdays</source>
+        <translation>Werktags</translation>
+    </message>
+    <message>
+        <source>Weekly</source>
+        <translation>Wöchentlich</translation>
+    </message>
+    <message>
+        <source>Repeat</source>
+        <translation>Wiederholen</translation>
+    </message>
+    <message>
+        <source>&amp;Repeat:</source>
+        <translation>&amp;Wiederholen:</translation>
+    </message>
+    <message>
+        <source>Set Reminder</source>
+        <translation>Erinnerung stellen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>In an Hour</source>
+        <translation>In einer Stunde</translation>
+    </message>
+    <message>
+        <source>This Evening at 18:00</source>
+        <translation>Heute Abend um 18:00</translation>
+    </message>
+    <message>
+        <source>Tomorrow Evening at 18:00</source>
+        <translation>Morgen Abend um 18:00</translation>
+    </message>
+    <message>
+        <source>Tomorrow at 9:00</source>
+        <translation>Morgen um 9:00</translation>
+    </message>
+    <message>
+        <source>Next Monday at 9:00</source>
+        <translation>Nächsten Montag um 9:00</translation>
     </message>
 </context>
 <context>
@@ -783,6 +929,13 @@ Quillmote behält sie im Speicher und versucht es alle paar Sekunden erneut. Bee
     <message>
         <source>The notes could not be encoded: a note has a value JSON cannot hold.</source>
         <translation>Die Notizen ließen sich nicht kodieren: Eine Notiz hat einen Wert, den JSON nicht fassen kann.</translation>
+    </message>
+</context>
+<context>
+    <name>StoreSession</name>
+    <message>
+        <source>The backup %1 cannot be read.</source>
+        <translation>Die Sicherung %1 lässt sich nicht lesen.</translation>
     </message>
 </context>
 <context>
@@ -1057,13 +1210,6 @@ Quillmote behält sie im Speicher und versucht es alle paar Sekunden erneut. Bee
     <message>
         <source>Backups in: %1</source>
         <translation>Sicherungen in: %1</translation>
-    </message>
-</context>
-<context>
-    <name>StoreSession</name>
-    <message>
-        <source>The backup %1 cannot be read.</source>
-        <translation>Die Sicherung %1 lässt sich nicht lesen.</translation>
     </message>
 </context>
 </TS>

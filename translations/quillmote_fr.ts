@@ -57,6 +57,18 @@ Ce qui a été saisi depuis le dernier enregistrement réussi sera perdu en quit
         <source>Quit Anyway</source>
         <translation>Quitter quand même</translation>
     </message>
+    <message>
+        <source>Note</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>Missed reminder (due %1)</source>
+        <translation>Rappel manqué (prévu %1)</translation>
+    </message>
+    <message>
+        <source>Reminder (due %1)</source>
+        <translation>Rappel (prévu %1)</translation>
+    </message>
 </context>
 <context>
     <name>AppMenus</name>
@@ -177,6 +189,21 @@ Ce qui a été saisi depuis le dernier enregistrement réussi sera perdu en quit
     <message>
         <source>No text was given; no note was made.</source>
         <translation>Aucun texte n’a été donné&#xa0;; aucune note n’a été créée.</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopNotifier</name>
+    <message>
+        <source>Show</source>
+        <translation>Afficher</translation>
+    </message>
+    <message>
+        <source>Snooze 10 Minutes</source>
+        <translation>Répéter dans 10 minutes</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Terminé</translation>
     </message>
 </context>
 <context>
@@ -480,6 +507,14 @@ Ce qui a été saisi depuis le dernier enregistrement réussi sera perdu en quit
         <source>Checklist</source>
         <translation>Liste de cases à cocher</translation>
     </message>
+    <message>
+        <source>Remind Me…</source>
+        <translation>Me rappeler…</translation>
+    </message>
+    <message>
+        <source>Remove Reminder</source>
+        <translation>Supprimer le rappel</translation>
+    </message>
 </context>
 <context>
     <name>Menus</name>
@@ -566,6 +601,14 @@ Ce qui a été saisi depuis le dernier enregistrement réussi sera perdu en quit
         <source>Markdown (*.md *.markdown)</source>
         <translation>Markdown (*.md *.markdown)</translation>
     </message>
+    <message>
+        <source>Remind Me…</source>
+        <translation>Me rappeler…</translation>
+    </message>
+    <message>
+        <source>Remove Reminder</source>
+        <translation>Supprimer le rappel</translation>
+    </message>
 </context>
 <context>
     <name>NoteController</name>
@@ -649,6 +692,30 @@ Ce qui a été saisi depuis le dernier enregistrement réussi sera perdu en quit
         <source>Top bar</source>
         <translation>Barre du haut</translation>
     </message>
+    <message>
+        <source>daily</source>
+        <translation>tous les jours</translation>
+    </message>
+    <message>
+        <source>on weekdays</source>
+        <translation>en semaine</translation>
+    </message>
+    <message>
+        <source>weekly</source>
+        <translation>toutes les semaines</translation>
+    </message>
+    <message>
+        <source>Reminder: %1</source>
+        <translation>Rappel : %1</translation>
+    </message>
+    <message>
+        <source>(set in %1)</source>
+        <translation>(réglé à %1)</translation>
+    </message>
+    <message>
+        <source>Reminder</source>
+        <translation>Rappel</translation>
+    </message>
 </context>
 <context>
     <name>NoteTextEdit</name>
@@ -694,6 +761,85 @@ Ce qui a été saisi depuis le dernier enregistrement réussi sera perdu en quit
     <message>
         <source>Gray</source>
         <translation>Gris</translation>
+    </message>
+</context>
+<context>
+    <name>ReminderWindow</name>
+    <message>
+        <source>Remind Me</source>
+        <translation>Me rappeler</translation>
+    </message>
+    <message>
+        <source>When the note comes back to the front, and how often.</source>
+        <translation>Quand la note revient au premier plan, et à quelle fréquence.</translation>
+    </message>
+    <message>
+        <source>Remind me:</source>
+        <translation>Me rappeler :</translation>
+    </message>
+    <message>
+        <source>Sets the reminder for %1.</source>
+        <translation>Règle le rappel pour %1.</translation>
+    </message>
+    <message>
+        <source>Date and time</source>
+        <translation>Date et heure</translation>
+    </message>
+    <message>
+        <source>&amp;On:</source>
+        <translation>&amp;Le :</translation>
+    </message>
+    <message>
+        <source>Never</source>
+        <translation>Jamais</translation>
+    </message>
+    <message>
+        <source>Daily</source>
+        <translation>Tous les jours</translation>
+    </message>
+    <message>
+        <source>On Weekdays</source>
+        <translation>En semaine</translation>
+    </message>
+    <message>
+        <source>Weekly</source>
+        <translation>Toutes les semaines</translation>
+    </message>
+    <message>
+        <source>Repeat</source>
+        <translation>Répéter</translation>
+    </message>
+    <message>
+        <source>&amp;Repeat:</source>
+        <translation>&amp;Répéter :</translation>
+    </message>
+    <message>
+        <source>Set Reminder</source>
+        <translation>Régler le rappel</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>In an Hour</source>
+        <translation>Dans une heure</translation>
+    </message>
+    <message>
+        <source>This Evening at 18:00</source>
+        <translation>Ce soir à 18:00</translation>
+    </message>
+    <message>
+        <source>Tomorrow Evening at 18:00</source>
+        <translation>Demain soir à 18:00</translation>
+    </message>
+    <message>
+        <source>Tomorrow at 9:00</source>
+        <translation>Demain à 9:00</translation>
+    </message>
+    <message>
+        <source>Next Monday at 9:00</source>
+        <translation>Lundi prochain à 9:00</translation>
     </message>
 </context>
 <context>
@@ -783,6 +929,13 @@ Quillmote les garde en mémoire et réessaie toutes les quelques secondes. Ne qu
     <message>
         <source>The notes could not be encoded: a note has a value JSON cannot hold.</source>
         <translation>Les notes n’ont pas pu être encodées&#xa0;: une note contient une valeur que JSON ne peut pas représenter.</translation>
+    </message>
+</context>
+<context>
+    <name>StoreSession</name>
+    <message>
+        <source>The backup %1 cannot be read.</source>
+        <translation>La sauvegarde %1 est illisible.</translation>
     </message>
 </context>
 <context>
@@ -1057,13 +1210,6 @@ Quillmote les garde en mémoire et réessaie toutes les quelques secondes. Ne qu
     <message>
         <source>Backups in: %1</source>
         <translation>Sauvegardes dans&#xa0;: %1</translation>
-    </message>
-</context>
-<context>
-    <name>StoreSession</name>
-    <message>
-        <source>The backup %1 cannot be read.</source>
-        <translation>La sauvegarde %1 est illisible.</translation>
     </message>
 </context>
 </TS>

@@ -7,6 +7,7 @@
 #include "brand.h"
 #include "conflictcopies.h"
 #include "coordinates.h"
+#include "desktopnotifier.h"
 #include "findwindow.h"
 #include "fonts.h"
 #include "importexport.h"
@@ -14,6 +15,7 @@
 #include "memory.h"
 #include "notehistory.h"
 #include "placement.h"
+#include "reminderscheduler.h"
 #include "restorewindow.h"
 #include "reveal.h"
 #include "richtext.h"
@@ -37,6 +39,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimeZone>
 #include <QWidget>
 
 #include <algorithm>
@@ -141,6 +144,33 @@ AppController::AppController(const Store& store, const QString& preferencesFile,
     // Its dictionary comes once the stored notes are on the screen.
     m_speller = new Speller(this);
     m_speller->setEnabled(m_prefs.boolValue(prefs::checkSpelling));
+
+    // Reminders: only notes that have one take part.
+    m_reminders = new ReminderScheduler(
+        [this] {
+            std::vector<ReminderScheduler::Entry> entries;
+            for (const auto& note : m_notes) {
+                if (const std::optional<Reminder>& reminder = note->data().reminder)
+                    entries.push_back({note->data().id, *reminder});
+            }
+            for (const NoteData& pending : m_pending) {
+                if (pending.reminder)
+                    entries.push_back({pending.id, *pending.reminder});
+            }
+            return entries;
+        },
+        this);
+    // Direct: the firing is recorded before the scheduler looks again.
+    connect(m_reminders, &ReminderScheduler::due, this, &AppController::fireReminder);
+    m_notifier = new DesktopNotifier(this);
+    connect(m_notifier, &DesktopNotifier::actionInvoked, this,
+            [this](const QUuid& id, DesktopNotifier::Action action) {
+                answerNotification(id, int(action));
+            });
+    connect(m_notifier, &DesktopNotifier::wokeUp, m_reminders, &ReminderScheduler::check);
+    m_rearmTimer.setSingleShot(true);
+    m_rearmTimer.setInterval(0);
+    connect(&m_rearmTimer, &QTimer::timeout, m_reminders, &ReminderScheduler::rearm);
 }
 
 AppController::~AppController()
@@ -294,6 +324,8 @@ void AppController::loadNotes()
 
 void AppController::queueNotes(std::vector<NoteData> notes)
 {
+    // Reminders that fell due while the program was not running fire now.
+    reminderRecordsChanged();
     for (NoteData& data : notes)
         m_pending.push_back(std::move(data));
     // The first windows come with the launch; the rest follow from the event
@@ -426,6 +458,7 @@ void AppController::detach(std::unique_ptr<NoteController> note)
 
 void AppController::remove(NoteController* note)
 {
+    reminderRecordsChanged();
     auto it = std::find_if(m_notes.begin(), m_notes.end(),
                            [note](const auto& entry) { return entry.get() == note; });
     if (it != m_notes.end()) {
@@ -440,6 +473,98 @@ void AppController::remove(NoteController* note)
 void AppController::noteChanged()
 {
     m_saveTimer.start();
+    reminderRecordsChanged();
+}
+
+void AppController::reminderRecordsChanged()
+{
+    m_rearmTimer.start();
+}
+
+NoteController* AppController::focusedNote() const
+{
+    const QWidget* active = QApplication::activeWindow();
+    for (const auto& note : m_notes) {
+        if (note->window() == active)
+            return note.get();
+    }
+    return nullptr;
+}
+
+NoteController* AppController::builtNote(const QUuid& id)
+{
+    if (NoteController* note = noteWithId(id))
+        return note;
+    // Still waiting for its window: built now, ahead of its turn.
+    const auto waiting = std::find_if(m_pending.begin(), m_pending.end(),
+                                      [&id](const NoteData& data) { return data.id == id; });
+    if (waiting == m_pending.end())
+        return nullptr; // removed meanwhile
+    const NoteData data = *waiting;
+    m_pending.erase(waiting);
+    return addNote(data);
+}
+
+void AppController::fireReminder(const QUuid& id, bool missed)
+{
+    // Another computer sharing the store may have fired it already: what the
+    // file holds now is merged in first, and its done mark stops ours.
+    m_session->syncWithFile();
+    NoteController* note = builtNote(id);
+    if (!note || !note->data().reminder) {
+        reminderRecordsChanged();
+        return;
+    }
+    const Reminder reminder = *note->data().reminder;
+    const QDateTime now = m_reminders->now();
+    const QTimeZone zone = m_reminders->zone();
+    const std::optional<QDateTime> dueAt = reminders::nextFire(reminder, zone);
+    if (!reminders::dueAt(reminder, now, zone) || !dueAt) {
+        reminderRecordsChanged();
+        return;
+    }
+    // Written at once, before anything is shown: the firing is a change like
+    // any other and reaches the other computers with the next sync.
+    note->setReminder(reminders::afterFiring(reminder, now, zone));
+    saveNow();
+    note->presentForReminder();
+    QString title = note->firstLine().trimmed();
+    if (title.isEmpty())
+        title = tr("Note");
+    const QString when = QLocale().toString(dueAt->toTimeZone(zone), QLocale::ShortFormat);
+    QStringList body{missed ? tr("Missed reminder (due %1)").arg(when)
+                            : tr("Reminder (due %1)").arg(when)};
+    // The first line of the text under the title, when there is one.
+    const QStringList lines = note->snapshot().text.split(u'\n', Qt::SkipEmptyParts);
+    if (lines.size() > 1)
+        body << lines.at(1).trimmed();
+    m_notifier->notify(id, title, body.join(u'\n'));
+    m_reminders->rearm();
+}
+
+void AppController::answerNotification(const QUuid& id, int action)
+{
+    NoteController* note = builtNote(id);
+    if (!note)
+        return;
+    switch (DesktopNotifier::Action(action)) {
+    case DesktopNotifier::Action::Show:
+        note->presentForReminder();
+        return;
+    case DesktopNotifier::Action::Snooze:
+        if (const std::optional<Reminder>& reminder = note->data().reminder)
+            note->setReminder(reminders::snoozed(*reminder, m_reminders->now(), 10));
+        break;
+    case DesktopNotifier::Action::Done:
+        // Fired already; a snooze set meanwhile goes too.
+        if (std::optional<Reminder> reminder = note->data().reminder; reminder) {
+            reminder->snoozedUntil.reset();
+            note->setReminder(reminder);
+        }
+        break;
+    }
+    saveNow();
+    m_reminders->rearm();
 }
 
 void AppController::saveNowTimer()
@@ -489,6 +614,7 @@ NoteController* AppController::noteWithId(const QUuid& id) const
 
 void AppController::replaceRecord(const NoteData& record)
 {
+    reminderRecordsChanged();
     if (NoteController* note = noteWithId(record.id))
         note->replaceData(record);
     for (NoteData& pending : m_pending) {
@@ -499,6 +625,7 @@ void AppController::replaceRecord(const NoteData& record)
 
 void AppController::moveNote(const QUuid& from, const NoteData& record)
 {
+    reminderRecordsChanged();
     if (NoteController* note = noteWithId(from)) {
         note->changeId(record.id);
         note->replaceData(record);
@@ -511,6 +638,7 @@ void AppController::moveNote(const QUuid& from, const NoteData& record)
 
 void AppController::addQuietly(const NoteData& record)
 {
+    reminderRecordsChanged();
     if (isLoading()) {
         m_pending.push_back(record);
         return;
@@ -530,6 +658,7 @@ void AppController::addQuietly(const NoteData& record)
 
 void AppController::removeNote(const QUuid& id)
 {
+    reminderRecordsChanged();
     auto it = std::find_if(m_notes.begin(), m_notes.end(),
                            [&id](const auto& note) { return note->data().id == id; });
     if (it != m_notes.end()) {
@@ -542,6 +671,7 @@ void AppController::removeNote(const QUuid& id)
 
 void AppController::replaceAll(std::vector<NoteData> records)
 {
+    reminderRecordsChanged();
     replaceNotes(std::move(records));
 }
 
@@ -902,6 +1032,10 @@ menumodel::State AppController::menuState() const
         state.spellingLanguages = m_speller->languages();
     state.spellingLanguage = m_speller->language();
     state.backupFolder = backupFolder();
+    if (const NoteController* note = focusedNote()) {
+        const std::optional<Reminder>& reminder = note->data().reminder;
+        state.focusedNoteReminder = reminder && reminders::isPending(*reminder);
+    }
     return state;
 }
 
@@ -986,6 +1120,14 @@ void AppController::run(menumodel::Command command, int tag)
         break;
     case Command::Quit:
         quit();
+        break;
+    case Command::RemindMe:
+        if (NoteController* note = focusedNote())
+            note->showReminderWindow();
+        break;
+    case Command::RemoveReminder:
+        if (NoteController* note = focusedNote())
+            note->setReminder(std::nullopt);
         break;
     default:
         // Text commands are carried out by the menus on the focused note.

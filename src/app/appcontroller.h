@@ -35,6 +35,8 @@
 #include <vector>
 
 class AppMenus;
+class DesktopNotifier;
+class ReminderScheduler;
 class Speller;
 class MessageBoxUpdateUi;
 class StoreWatcher;
@@ -179,6 +181,16 @@ public:
     // Shows the note (the notes too when hidden), unfolded and in front, with
     // [start, start + length) of its text selected and scrolled into view.
     void revealMatch(const QUuid& note, int start, int length);
+    // Reminders: what fires them, and the notification a firing sends.
+    [[nodiscard]] ReminderScheduler& reminderScheduler() const { return *m_reminders; }
+    [[nodiscard]] DesktopNotifier& notifier() const { return *m_notifier; }
+    // A reminder of the note fell due: recorded as fired and saved at once,
+    // then the note shows itself and a notification goes out. Nothing when
+    // the note's reminder is no longer due (fired elsewhere, merged in).
+    void fireReminder(const QUuid& id, bool missed);
+    // The focused note, if a note has the focus.
+    [[nodiscard]] NoteController* focusedNote() const;
+
     // Stores the grid size, then settles every note (hidden ones too) on it.
     void setGrid(int size);
     // Refused while it would remove the last of taskbar presence and tray icon.
@@ -269,6 +281,11 @@ private:
     [[nodiscard]] bool chooseAndExportAll();
     void saveNowTimer();
     [[nodiscard]] NoteController* noteWithId(const QUuid& id) const;
+    // The note's controller, built now when it still waits for its window.
+    NoteController* builtNote(const QUuid& id);
+    // Re-arms the reminder timer once the current change is over.
+    void reminderRecordsChanged();
+    void answerNotification(const QUuid& id, int action);
 
     // NoteBoard
     [[nodiscard]] std::vector<NoteData> liveRecords() const override;
@@ -310,6 +327,10 @@ private:
     QTimer m_autoCheckTimer;
     // A child of this object; follows the preferences.
     Speller* m_speller = nullptr;
+    // Reminders.
+    ReminderScheduler* m_reminders = nullptr;
+    DesktopNotifier* m_notifier = nullptr;
+    QTimer m_rearmTimer;
     bool m_afterLaunchScheduled = false;
     bool m_menusWithoutLanguages = false;
     bool m_trayWanted = false;

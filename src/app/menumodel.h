@@ -43,6 +43,9 @@ enum class Command
     CheckForUpdates,
     ToggleAutoUpdate,
     Quit,
+    // Commands on the focused note.
+    RemindMe,
+    RemoveReminder,
     // Text commands, acting on the focused note's text.
     Undo,
     Redo,
@@ -105,6 +108,9 @@ struct State
     QStringList spellingLanguages;
     QString spellingLanguage;
     QString backupFolder; // where the daily backups are kept
+    // The focused note: none when no note has the focus; else whether it has
+    // a pending reminder.
+    std::optional<bool> focusedNoteReminder;
 };
 
 struct GridChoice

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QUuid>
 
+#include "reminder.h"
+
 #include <map>
 #include <optional>
 #include <vector>
@@ -38,7 +40,7 @@ struct NoteHistory
 {
     VersionVector versions;
     // Keyed by field group ("text", "rtfd", "frame", "colorIndex", "font",
-    // "translucent"); a group never changed since the note was made has none.
+    // "translucent", "reminder"); a group never changed since the note was made has none.
     std::map<QString, Dot> changes;
     // A version set beside another after both computers changed its words: the
     // note it was set beside, and the versions it had then. Edits of that
@@ -73,6 +75,9 @@ struct NoteData
     // do not keep it, whose notes merge by comparison with the last version seen.
     std::optional<NoteHistory> history;
     OtherMembers otherMembers;
+
+    // When the note asks to be shown again; an extra member as well.
+    std::optional<Reminder> reminder;
 
     friend bool operator==(const NoteData&, const NoteData&) = default;
 };

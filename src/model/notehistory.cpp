@@ -68,8 +68,8 @@ bool later(const std::optional<Dot>& a, const std::optional<Dot>& b)
 
 const std::vector<QString>& groups()
 {
-    static const std::vector<QString> all{textGroup,  rtfdGroup, frameGroup,
-                                          colorGroup, fontGroup, translucentGroup};
+    static const std::vector<QString> all{textGroup, rtfdGroup,        frameGroup,   colorGroup,
+                                          fontGroup, translucentGroup, reminderGroup};
     return all;
 }
 
@@ -88,6 +88,8 @@ bool sameGroup(const NoteData& a, const NoteData& b, const QString& group)
         return a.fontName == b.fontName && a.fontSize == b.fontSize;
     if (group == translucentGroup)
         return a.translucent == b.translucent;
+    if (group == reminderGroup)
+        return a.reminder == b.reminder;
     return true;
 }
 
@@ -113,6 +115,16 @@ bool groupLess(const NoteData& a, const NoteData& b, const QString& group)
         return std::tie(a.fontName, a.fontSize) < std::tie(b.fontName, b.fontSize);
     if (group == translucentGroup)
         return optionalLess(a.translucent, b.translucent);
+    if (group == reminderGroup) {
+        // Any fixed order will do; a finished one goes last so that it wins a tie.
+        const auto key = [](const Reminder& r) {
+            return std::tuple(r.done, r.date, r.time, r.zone, int(r.repeat),
+                              r.snoozedUntil.value_or(-1));
+        };
+        if (a.reminder.has_value() != b.reminder.has_value())
+            return !a.reminder.has_value();
+        return a.reminder && key(*a.reminder) < key(*b.reminder);
+    }
     return false;
 }
 
@@ -136,6 +148,8 @@ void takeGroup(NoteData& to, const NoteData& from, const QString& group)
         to.fontSize = from.fontSize;
     } else if (group == translucentGroup) {
         to.translucent = from.translucent;
+    } else if (group == reminderGroup) {
+        to.reminder = from.reminder;
     }
 }
 

@@ -48,7 +48,7 @@ bool sameRecord(const NoteData& a, const NoteData& b)
            a.collapsed == b.collapsed &&
            a.expandedHeight.has_value() == b.expandedHeight.has_value() &&
            (!a.expandedHeight || sameNumber(*a.expandedHeight, *b.expandedHeight)) &&
-           a.history == b.history && a.otherMembers == b.otherMembers;
+           a.history == b.history && a.reminder == b.reminder && a.otherMembers == b.otherMembers;
 }
 
 } // namespace

@@ -19,6 +19,7 @@ enum class NoteMember
     H,
     History,
     Id,
+    Reminder,
     Rtfd,
     Text,
     Translucent,
@@ -35,7 +36,7 @@ struct NoteMemberName
 };
 
 // The members of a note, ascending by name: the order they are written in.
-inline constexpr std::array<NoteMemberName, 14> noteMembers{{
+inline constexpr std::array<NoteMemberName, 15> noteMembers{{
     {"collapsed", NoteMember::Collapsed, false},
     {"colorIndex", NoteMember::ColorIndex, true},
     {"expandedHeight", NoteMember::ExpandedHeight, false},
@@ -44,6 +45,7 @@ inline constexpr std::array<NoteMemberName, 14> noteMembers{{
     {"h", NoteMember::H, true},
     {"history", NoteMember::History, false},
     {"id", NoteMember::Id, true},
+    {"reminder", NoteMember::Reminder, false},
     {"rtfd", NoteMember::Rtfd, false},
     {"text", NoteMember::Text, true},
     {"translucent", NoteMember::Translucent, false},

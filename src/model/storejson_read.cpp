@@ -5,6 +5,7 @@
 #include "storejson.h"
 #include "storejson_p.h"
 
+#include <QDateTime>
 #include <QLatin1StringView>
 #include <QSet>
 
@@ -172,6 +173,17 @@ private:
         }
         case NoteMember::History:
             return history(note.history);
+        case NoteMember::Reminder: {
+            // Like the history, read leniently: one of another shape (a newer
+            // program's) is dropped, never the file.
+            QByteArray raw;
+            if (!rawValue(raw))
+                return false;
+            StoreReader own(raw);
+            if (!own.reminder(note.reminder) || !own.atEnd())
+                note.reminder.reset();
+            return true;
+        }
         }
         return false;
     }
@@ -198,6 +210,77 @@ private:
         else if (literal("false"))
             field = false;
         return field.has_value();
+    }
+
+    // {"done": bool, "due": "2026-03-29T09:00:00", "repeat": "daily"|"weekdays"|
+    // "weekly", "snoozedUntil": "2026-03-29T07:10:00Z", "zone": "Europe/Berlin"};
+    // due and zone required. False for anything else.
+    bool reminder(std::optional<Reminder>& out)
+    {
+        out.reset();
+        if (literal("null"))
+            return true;
+        Reminder r;
+        bool haveDue = false;
+        bool haveZone = false;
+        const bool ok = object([&](const QString& key) {
+            QString text;
+            if (key == u"done") {
+                r.done = literal("true");
+                return r.done || literal("false");
+            }
+            if (key == u"due") {
+                if (!string(text))
+                    return false;
+                // A wall-clock time: no offset, no "Z".
+                r.date = QDate::fromString(text.left(10), u"yyyy-MM-dd");
+                r.time = QTime::fromString(text.mid(11), u"HH:mm:ss");
+                if (text.size() != 19 || text.at(10) != u'T' || !r.date.isValid() ||
+                    !r.time.isValid())
+                    return false;
+                haveDue = true;
+                return true;
+            }
+            if (key == u"repeat") {
+                if (!string(text))
+                    return false;
+                const auto repeat = repeatFromName(text);
+                r.repeat = repeat.value_or(Repeat::Never);
+                return repeat.has_value();
+            }
+            if (key == u"snoozedUntil") {
+                if (!string(text))
+                    return false;
+                const QDateTime until = QDateTime::fromString(text, Qt::ISODate);
+                if (!until.isValid() || !text.endsWith(u'Z'))
+                    return false;
+                r.snoozedUntil = until.toSecsSinceEpoch();
+                return true;
+            }
+            if (key == u"zone") {
+                haveZone = string(text);
+                r.zone = text.toUtf8();
+                return haveZone;
+            }
+            return skipValue();
+        });
+        if (!ok || !haveDue || !haveZone)
+            return false;
+        out = std::move(r);
+        return true;
+    }
+
+    static std::optional<Repeat> repeatFromName(const QString& name)
+    {
+        if (name == u"never")
+            return Repeat::Never;
+        if (name == u"daily")
+            return Repeat::Daily;
+        if (name == u"weekdays")
+            return Repeat::Weekdays;
+        if (name == u"weekly")
+            return Repeat::Weekly;
+        return std::nullopt;
     }
 
     // The members this program adds beside the stored form are read leniently:

@@ -2,6 +2,9 @@
 #include "storejson.h"
 #include "storejson_p.h"
 
+#include <QDateTime>
+#include <QTimeZone>
+
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -279,6 +282,39 @@ private:
     bool m_first = true;
 };
 
+void writeReminder(Writer& out, int level, const Reminder& reminder)
+{
+    bool first = true;
+    auto key = [&](std::string_view name) {
+        out.key(level + 1, name, first);
+        first = false;
+    };
+    out.raw("{\n");
+    if (reminder.done) {
+        key("done");
+        out.boolean(true);
+    }
+    key("due");
+    out.string(reminder.date.toString(u"yyyy-MM-dd") + u'T' + reminder.time.toString(u"HH:mm:ss"));
+    if (reminder.repeat != Repeat::Never) {
+        key("repeat");
+        out.string(reminder.repeat == Repeat::Daily      ? QStringLiteral("daily")
+                   : reminder.repeat == Repeat::Weekdays ? QStringLiteral("weekdays")
+                                                         : QStringLiteral("weekly"));
+    }
+    if (reminder.snoozedUntil) {
+        key("snoozedUntil");
+        out.string(QDateTime::fromSecsSinceEpoch(*reminder.snoozedUntil, QTimeZone::utc())
+                       .toString(u"yyyy-MM-ddTHH:mm:ss") +
+                   u'Z');
+    }
+    key("zone");
+    out.string(QString::fromUtf8(reminder.zone));
+    out.raw("\n");
+    out.indent(level);
+    out.raw("}");
+}
+
 bool hasMember(const NoteData& note, NoteMember member)
 {
     switch (member) {
@@ -288,6 +324,8 @@ bool hasMember(const NoteData& note, NoteMember member)
         return note.expandedHeight.has_value();
     case NoteMember::History:
         return note.history.has_value();
+    case NoteMember::Reminder:
+        return note.reminder.has_value();
     case NoteMember::Rtfd:
         return note.rtfd.has_value();
     case NoteMember::Translucent:
@@ -321,6 +359,9 @@ bool writeMember(Writer& out, int level, const NoteData& note, NoteMember member
         return true;
     case NoteMember::Id:
         out.ascii(note.id.toByteArray(QUuid::WithoutBraces).toUpper());
+        return true;
+    case NoteMember::Reminder:
+        writeReminder(out, level, *note.reminder);
         return true;
     case NoteMember::Rtfd:
         out.base64(*note.rtfd);

@@ -129,6 +129,9 @@ NoteOutcome mergeLegacy(const NoteData* base, const NoteData& ours, const NoteDa
         outcome.note = theirs;
         // Our history goes on: the next save counts this as our change.
         outcome.note.history = history;
+        // A program without histories drops the reminder too: ours stays.
+        if (!theirs.reminder)
+            outcome.note.reminder = ours.reminder;
         // Our frame wins unless only they moved it.
         if (!base || !sameFrame(ours, *base) || sameFrame(theirs, *base))
             takeFrame(outcome.note, ours);
@@ -221,7 +224,8 @@ NoteOutcome mergeVersioned(const NoteData& ours, const NoteData& theirs,
     merged.otherMembers = joinedMembers(ours.otherMembers, theirs.otherMembers);
     merged.history->versions = joined(ours.history->versions, theirs.history->versions);
     merged.history->setAside = united(ours.history->setAside, theirs.history->setAside);
-    for (const QString& group : {frameGroup, colorGroup, fontGroup, translucentGroup}) {
+    for (const QString& group :
+         {frameGroup, colorGroup, fontGroup, translucentGroup, reminderGroup}) {
         if (pick(ours, theirs, group) == Side::Theirs)
             takeChange(merged, theirs, group);
     }

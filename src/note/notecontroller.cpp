@@ -14,6 +14,7 @@
 #include "passthroughlabel.h"
 #include "placement.h"
 #include "positionmap.h"
+#include "reminderwindow.h"
 #include "richtext.h"
 #include "spellhighlighter.h"
 #include "storemerge.h"
@@ -31,6 +32,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -40,6 +42,7 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimeZone>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -52,6 +55,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 constexpr auto snapDelay = 150ms;
 constexpr auto collapseDebounce = 400ms;
@@ -206,6 +210,8 @@ NoteController::NoteController(const NoteData& data, NoteHost* app)
     updateSizeLabel();
     if (m_data.collapsed == true)
         setCollapsed(true, false);
+    if (m_data.reminder)
+        updateBell();
     // What a screen reader reads must exist before it asks.
     if (QAccessible::isActive())
         ensureControls();
@@ -384,7 +390,10 @@ void NoteController::ensureControls()
             Qt::QueuedConnection);
 
     m_header->paintResting = nullptr;
-    m_header->onResized = [this] { placeControls(); };
+    m_header->onResized = [this] {
+        placeControls();
+        placeBell();
+    };
     placeControls();
     updateSizeLabel();
     const bool collapsed = isCollapsed();
@@ -411,7 +420,10 @@ void NoteController::placeControls()
     m_largerButton->setGeometry(at.parts[Larger].translated(-origin));
     m_moreButton->setGeometry(at.parts[More]);
     m_deleteButton->setGeometry(at.parts[Delete]);
-    m_titleLabel->setGeometry(at.title);
+    QRect title = at.title;
+    if (m_bell && m_bell->isVisibleTo(m_header))
+        title.setRight(std::min(title.right(), at.parts[Bell].left() - 1));
+    m_titleLabel->setGeometry(title);
 }
 
 void NoteController::paintRestingControls(QPainter& painter) const
@@ -455,14 +467,17 @@ void NoteController::paintRestingControls(QPainter& painter) const
     if (collapsed) {
         const QFont& font = barFont(QFont::DemiBold);
         painter.setFont(font);
+        QRect titleRect = at.title;
+        if (m_bell && m_bell->isVisibleTo(m_header))
+            titleRect.setRight(std::min(titleRect.right(), at.parts[Bell].left() - 1));
         const QString title =
-            PassthroughLabel::elidedLine(firstLine(), QFontMetrics(font), at.title.width());
+            PassthroughLabel::elidedLine(firstLine(), QFontMetrics(font), titleRect.width());
         const Qt::LayoutDirection direction =
             title.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
         const int alignment =
             int(QStyle::visualAlignment(direction, Qt::AlignLeft | Qt::AlignVCenter)) |
             (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
-        style->drawItemText(&painter, at.title.adjusted(titleIndent, 0, 0, 0), alignment,
+        style->drawItemText(&painter, titleRect.adjusted(titleIndent, 0, 0, 0), alignment,
                             titlePalette(m_header->palette()), true, title, QPalette::WindowText);
     }
 }
@@ -549,6 +564,9 @@ void NoteController::replaceData(const NoteData& data)
     m_data.fontName = data.fontName;
     m_data.fontSize = data.fontSize;
     m_data.translucent = data.translucent;
+    m_data.reminder = data.reminder;
+    if (old.reminder != data.reminder)
+        updateBell();
     if (old.text != data.text || old.rtfd != data.rtfd || old.fontName != data.fontName ||
         old.fontSize != data.fontSize) {
         // The record is already the new one: the change notices the filling
@@ -784,10 +802,13 @@ void NoteController::showMoreMenu()
     std::optional<notemenus::Command> chosen;
     const bool translucent = m_data.translucent == true;
     const bool collapsed = isCollapsed();
-    const bool alive = runMenu(*m_moreButton, [translucent, collapsed, &chosen](QMenu& menu) {
-        notemenus::fillMoreMenu(menu, translucent, collapsed,
-                                [&chosen](notemenus::Command command) { chosen = command; });
-    });
+    const bool pending = m_data.reminder && reminders::isPending(*m_data.reminder);
+    const bool alive =
+        runMenu(*m_moreButton, [translucent, collapsed, pending, &chosen](QMenu& menu) {
+            notemenus::fillMoreMenu(
+                menu, translucent, collapsed,
+                [&chosen](notemenus::Command command) { chosen = command; }, pending);
+        });
     if (alive && chosen)
         runCommand(*chosen);
 }
@@ -831,7 +852,161 @@ void NoteController::runCommand(notemenus::Command command)
     case Command::ExportNote:
         exportNote();
         break;
+    case Command::RemindMe:
+        showReminderWindow();
+        break;
+    case Command::RemoveReminder:
+        setReminder(std::nullopt);
+        break;
     }
+}
+
+// --- reminders --------------------------------------------------------------
+
+namespace {
+
+QPixmap bellPixmap(qreal ratio)
+{
+    // Drawn like the other icons of the bar: black at 0.65 opacity.
+    const int side = noteicons::iconSize;
+    QPixmap pixmap(QSize(side, side) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 166));
+    QPainterPath bell;
+    bell.moveTo(6, 1);
+    bell.cubicTo(3.2, 1, 3, 3.5, 3, 5.5);
+    bell.lineTo(3, 7.8);
+    bell.lineTo(1.5, 9.3);
+    bell.lineTo(10.5, 9.3);
+    bell.lineTo(9, 7.8);
+    bell.lineTo(9, 5.5);
+    bell.cubicTo(9, 3.5, 8.8, 1, 6, 1);
+    painter.drawPath(bell);
+    painter.drawEllipse(QPointF(6, 10.4), 1.3, 1.3);
+    return pixmap;
+}
+
+QString repeatText(Repeat repeat)
+{
+    switch (repeat) {
+    case Repeat::Never:
+        return {};
+    case Repeat::Daily:
+        return NoteController::tr("daily");
+    case Repeat::Weekdays:
+        return NoteController::tr("on weekdays");
+    case Repeat::Weekly:
+        return NoteController::tr("weekly");
+    }
+    return {};
+}
+
+} // namespace
+
+void NoteController::setReminder(const std::optional<Reminder>& reminder)
+{
+    if (m_data.reminder == reminder)
+        return;
+    m_data.reminder = reminder;
+    updateBell();
+    if (m_app)
+        m_app->noteChanged();
+}
+
+void NoteController::showReminderWindow()
+{
+    const QPointer<NoteController> self(this);
+    const QDateTime now = QDateTime::currentDateTime().toTimeZone(QTimeZone::systemTimeZone());
+    std::optional<Reminder> current = m_data.reminder;
+    if (current && !reminders::isPending(*current))
+        current.reset();
+    const QPointer<ReminderWindow> window = new ReminderWindow(now, current, m_window);
+    const auto cleanup = qScopeGuard([&window] { delete window.data(); });
+    const bool accepted = window->exec() == QDialog::Accepted;
+    if (self.isNull() || window.isNull() || !accepted)
+        return;
+    if (const std::optional<Reminder> chosen = window->chosen())
+        setReminder(chosen);
+}
+
+void NoteController::updateBell()
+{
+    const std::optional<QDateTime> when =
+        m_data.reminder && reminders::isPending(*m_data.reminder)
+            ? reminders::nextFire(*m_data.reminder, QTimeZone::systemTimeZone())
+            : std::nullopt;
+    if (!when) {
+        if (m_bell)
+            m_bell->hide();
+    } else {
+        if (!m_bell) {
+            m_bell = new QLabel(m_header);
+            m_bell->setPixmap(bellPixmap(m_header->devicePixelRatioF()));
+            m_bell->setAlignment(Qt::AlignCenter);
+            m_bell->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        }
+        QString text = tr("Reminder: %1").arg(QLocale().toString(*when, QLocale::ShortFormat));
+        if (const QString repeat = repeatText(m_data.reminder->repeat); !repeat.isEmpty())
+            text += u", "_s + repeat;
+        const QByteArray zone = m_data.reminder->zone;
+        if (!zone.isEmpty() && zone != QTimeZone::systemTimeZoneId())
+            text += u" "_s + tr("(set in %1)").arg(QString::fromUtf8(zone));
+        m_bell->setToolTip(text);
+        m_bell->setAccessibleName(tr("Reminder"));
+        m_bell->setAccessibleDescription(text);
+        m_bell->show();
+    }
+    placeBell();
+    if (m_row)
+        placeControls();
+    m_header->update();
+}
+
+void NoteController::placeBell()
+{
+    if (m_bell)
+        m_bell->setGeometry(
+            topbar::places(m_header->width(), m_header->height()).parts[topbar::Bell]);
+}
+
+void NoteController::presentForReminder()
+{
+    if (isCollapsed())
+        setCollapsed(false, true);
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+    // A short flash of the top bar: three times darker and back.
+    if (!m_markTimer) {
+        m_markTimer = new QTimer(this);
+        m_markTimer->setInterval(180);
+        connect(m_markTimer, &QTimer::timeout, this, &NoteController::markStep);
+    }
+    m_markStepsLeft = 6;
+    markStep();
+    m_markTimer->start();
+}
+
+void NoteController::markStep()
+{
+    if (m_markStepsLeft <= 0) {
+        m_markTimer->stop();
+        return;
+    }
+    --m_markStepsLeft;
+    if (m_markStepsLeft % 2 == 1) {
+        QPalette marked = m_header->palette();
+        marked.setColor(QPalette::Window, marked.color(QPalette::Window).darker(125));
+        m_header->setPalette(marked);
+    } else {
+        applyColor();
+    }
+    if (m_markStepsLeft == 0)
+        m_markTimer->stop();
 }
 
 void NoteController::exportNote()

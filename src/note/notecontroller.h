@@ -109,6 +109,18 @@ public:
     void exportNote();
     void deleteNote();
 
+    // Reminders: set or cleared here (an edit: the application saves it), and
+    // what the note does when one is due.
+    void setReminder(const std::optional<Reminder>& reminder);
+    void showReminderWindow();
+    // Shows the window (even while the notes are hidden), unfolded, in front
+    // and active, and marks it briefly.
+    void presentForReminder();
+    // The bell on the top bar; none without a pending reminder.
+    [[nodiscard]] QLabel* bell() const { return m_bell; }
+    // The top bar's short flash is running.
+    [[nodiscard]] bool isMarking() const { return m_markStepsLeft > 0; }
+
     // The views, for the application's menus and for tests. The top bar's
     // controls are made on first use: when the pointer comes over the note,
     // when it becomes active, or when one of them is asked for.
@@ -182,6 +194,9 @@ private:
     void setOwnGeometry(const QRect& geometry);
     [[nodiscard]] bool isOwnGeometry() const;
     void userInteractionStarted();
+    void updateBell();
+    void placeBell();
+    void markStep();
 
     NoteData m_data;
     QPointer<NoteHost> m_app;
@@ -198,6 +213,10 @@ private:
     QToolButton* m_moreButton = nullptr;
     QToolButton* m_deleteButton = nullptr;
     QTimer* m_snapTimer = nullptr;
+    // Reminders: made only for a note that has one.
+    QLabel* m_bell = nullptr;
+    QTimer* m_markTimer = nullptr;
+    int m_markStepsLeft = 0;
     QVariantAnimation* m_animation = nullptr;
     std::optional<QRect> m_presentationTarget;
     // Geometries the program itself set since the user last moved or resized

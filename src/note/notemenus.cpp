@@ -88,13 +88,13 @@ std::vector<Item> fontItems(const QString& fontName)
     return items;
 }
 
-std::vector<Item> moreItems(bool translucent, bool collapsed)
+std::vector<Item> moreItems(bool translucent, bool collapsed, bool reminderPending)
 {
     Item translucency =
         commandItem(QCoreApplication::translate("Note", "Translucent"), Command::ToggleTranslucent);
     translucency.checkable = true;
     translucency.checked = translucent;
-    return {
+    std::vector<Item> items{
         commandItem(QCoreApplication::translate("Note", "Bold"), Command::Bold,
                     QKeySequence(Qt::CTRL | Qt::Key_B)),
         commandItem(QCoreApplication::translate("Note", "Italic"), Command::Italic,
@@ -119,6 +119,15 @@ std::vector<Item> moreItems(bool translucent, bool collapsed)
         separatorItem(),
         commandItem(QCoreApplication::translate("Note", "Export Note…"), Command::ExportNote),
     };
+    // Reminders.
+    items.push_back(separatorItem());
+    items.push_back(
+        commandItem(QCoreApplication::translate("Note", "Remind Me…"), Command::RemindMe));
+    if (reminderPending) {
+        items.push_back(commandItem(QCoreApplication::translate("Note", "Remove Reminder"),
+                                    Command::RemoveReminder));
+    }
+    return items;
 }
 
 void fillColorMenu(QMenu& menu, qint64 colorIndex, const std::function<void(qint64)>& pick)
@@ -143,9 +152,9 @@ void fillFontMenu(QMenu& menu, const QString& fontName,
 }
 
 void fillMoreMenu(QMenu& menu, bool translucent, bool collapsed,
-                  const std::function<void(Command)>& run)
+                  const std::function<void(Command)>& run, bool reminderPending)
 {
-    for (const Item& item : moreItems(translucent, collapsed)) {
+    for (const Item& item : moreItems(translucent, collapsed, reminderPending)) {
         QAction* action = addAction(menu, item);
         if (const std::optional<Command> command = item.command) {
             QObject::connect(action, &QAction::triggered, &menu,

@@ -30,6 +30,8 @@ enum class Command
     ToggleTranslucent,
     ToggleCollapse,
     ExportNote,
+    RemindMe,
+    RemoveReminder,
 };
 
 struct Item
@@ -50,7 +52,9 @@ struct Item
 [[nodiscard]] std::vector<Item> colorItems(qint64 colorIndex);
 // The ten families with their labels, the one equal to fontName checked.
 [[nodiscard]] std::vector<Item> fontItems(const QString& fontName);
-[[nodiscard]] std::vector<Item> moreItems(bool translucent, bool collapsed);
+// reminderPending: "Remove Reminder" is offered beside "Remind Me…".
+[[nodiscard]] std::vector<Item> moreItems(bool translucent, bool collapsed,
+                                          bool reminderPending = false);
 
 // Fill an empty menu. The colour items show round swatches, the font items their
 // label in their own face at 13 points. Callbacks run when an item is chosen.
@@ -58,7 +62,7 @@ void fillColorMenu(QMenu& menu, qint64 colorIndex, const std::function<void(qint
 void fillFontMenu(QMenu& menu, const QString& fontName,
                   const std::function<void(const QString&)>& pick);
 void fillMoreMenu(QMenu& menu, bool translucent, bool collapsed,
-                  const std::function<void(Command)>& run);
+                  const std::function<void(Command)>& run, bool reminderPending = false);
 
 // Where a menu of the top bar opens: 4 points below the button's bottom-left
 // corner, in global coordinates.

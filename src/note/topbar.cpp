@@ -6,6 +6,7 @@ namespace {
 
 constexpr int edgeInset = 8;
 constexpr int sizeLabelWidth = 24;
+constexpr int bellWidth = 14;
 
 } // namespace
 
@@ -30,6 +31,8 @@ Places places(int barWidth, int barHeight)
     // Right to left: delete, 4, more.
     at.parts[Delete] = QRect(QPoint(barWidth - edgeInset - buttonSide, top), button);
     at.parts[More] = QRect(QPoint(at.parts[Delete].left() - 4 - buttonSide, top), button);
+    at.parts[Bell] =
+        QRect(QPoint(at.parts[More].left() - 2 - bellWidth, top), QSize(bellWidth, buttonSide));
     at.title =
         QRect(QPoint(edgeInset, 0), QPoint(at.parts[More].left() - edgeInset - 1, barHeight - 1));
     return at;

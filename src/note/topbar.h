@@ -22,6 +22,7 @@ enum Part
     Larger,
     More,
     Delete,
+    Bell, // a pending reminder, left of More
     PartCount
 };
 
@@ -30,7 +31,8 @@ struct Places
     // The left-hand row, which folding hides, and each part, in bar coordinates.
     QRect row;
     std::array<QRect, PartCount> parts;
-    // The title of a folded note, where the row would be.
+    // The title of a folded note, where the row would be; it gives way to the
+    // bell when there is one.
     QRect title;
 };
 

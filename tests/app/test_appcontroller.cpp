@@ -1,5 +1,7 @@
 #include "appcontroller.h"
 #include "notecontroller.h"
+#include "notehistory.h"
+#include "reminderscheduler.h"
 #include "singleinstance.h"
 #include "speller.h"
 #include "storejson.h"
@@ -17,9 +19,12 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QThread>
+#include <QTimeZone>
 #include <QWidget>
 
 #include <memory>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -73,6 +78,7 @@ private Q_SLOTS:
     void trayAndIconAfterTheNotes();
     void commandsWhileLoading_data();
     void commandsWhileLoading();
+    void remindersFireOnceAndAFiringFromElsewhereWins();
 
 private:
     [[nodiscard]] std::unique_ptr<AppController> makeController();
@@ -850,6 +856,67 @@ void TestAppController::commandsWhileLoading()
         for (NoteController* note : notes)
             QVERIFY(note->window()->isVisible());
     }
+}
+
+void TestAppController::remindersFireOnceAndAFiringFromElsewhereWins()
+{
+    const QTimeZone berlin("Europe/Berlin");
+    if (!berlin.isValid())
+        QSKIP("time zone data is not installed");
+    const QDate day(2026, 12, 16);
+    StoreFile file;
+    file.notes = {record(u"pay rent"_s, 100, 700), record(u"call back"_s, 400, 700),
+                  record(u"no reminder"_s, 700, 700)};
+    file.notes[0].reminder = reminders::make(day, QTime(9, 0), Repeat::Never, berlin);
+    file.notes[1].reminder = reminders::make(day, QTime(9, 30), Repeat::Never, berlin);
+    QVERIFY(QDir().mkpath(QFileInfo(notesFile()).path()));
+    QFile out(notesFile());
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(*storejson::encode(file));
+    out.close();
+
+    auto app = makeController();
+    QDateTime now = reminders::momentOf(day, QTime(8, 59), berlin);
+    ReminderScheduler& scheduler = app->reminderScheduler();
+    scheduler.setClock([&now] { return now; }, berlin);
+    QSignalSpy due(&scheduler, &ReminderScheduler::due);
+    app->launch();
+    QTRY_VERIFY(scheduler.isArmed());
+    QVERIFY(scheduler.remainingMs() <= ReminderScheduler::longestWaitMs);
+    app->toggleVisible(); // hidden: a firing shows its note alone
+    const auto shown = [&app] {
+        QStringList titles;
+        for (NoteController* note : app->noteList()) {
+            if (note->window()->isVisible())
+                titles << note->firstLine();
+        }
+        return titles;
+    };
+
+    now = now.addSecs(60);
+    scheduler.check();
+    QTRY_COMPARE(shown(), QStringList{u"pay rent"_s});
+    QTRY_VERIFY(!storedNotes().empty() && storedNotes()[0].reminder &&
+                storedNotes()[0].reminder->done);
+    scheduler.check();
+    QCOMPARE(due.size(), 1); // fired once
+
+    // The other computer fires "call back" first and writes it done.
+    std::vector<NoteData> there = storedNotes();
+    NoteData fired = there[1];
+    fired.reminder->done = true;
+    there[1] = notehistory::recordEdit(&there[1], fired, u"ffffffffffffffff"_s);
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(*storejson::encode(StoreFile{1, there}));
+    out.close();
+    now = now.addSecs(30 * 60);
+    scheduler.check();
+    QTRY_COMPARE(due.size(), 2);
+    QTest::qWait(50);
+    QCOMPARE(shown(), QStringList{u"pay rent"_s}); // not shown again here
+    QVERIFY(app->noteList()[1]->data().reminder->done);
+    // Nothing pending: nothing ticks.
+    QTRY_VERIFY(!scheduler.isArmed());
 }
 
 QTEST_MAIN(TestAppController)

@@ -51,8 +51,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("forDock");
         QTest::addColumn<int>("items");
         QTest::addColumn<int>("separators");
-        QTest::newRow("menu") << false << 27 << 6;
-        QTest::newRow("launcher") << true << 23 << 5;
+        QTest::newRow("menu") << false << 29 << 7;
+        QTest::newRow("launcher") << true << 25 << 6;
     }
     void commandListInOrder()
     {
@@ -73,6 +73,9 @@ private Q_SLOTS:
                                u"Collapse All"_s,
                                u"Expand All"_s,
                                u"Arrange Notes"_s,
+                               u"-"_s,
+                               u"Remind Me\u2026"_s,
+                               u"Remove Reminder"_s,
                                u"-"_s,
                                u"Always on Top"_s,
                                u"Magnetic Edges"_s,
@@ -97,7 +100,7 @@ private Q_SLOTS:
                                u"Notes: 3"_s,
                                u"-"_s,
                                u"Quit Quillmote"_s};
-        QCOMPARE(titles(rows), forDock ? full.mid(0, 28) : full);
+        QCOMPARE(titles(rows), forDock ? full.mid(0, 31) : full);
         const auto isSeparator = [](const Row& r) { return r.kind == Row::Kind::Separator; };
         QCOMPARE(std::count_if(rows.begin(), rows.end(), isSeparator), separators);
         QCOMPARE(qsizetype(rows.size()) - separators, items);
@@ -205,10 +208,24 @@ private Q_SLOTS:
               Command::CheckForUpdates, Command::Quit})
             QVERIFY(rowWithCommand(rows, always).enabled);
         QCOMPARE(rowWithCommand(rows, Command::FindInNotes).enabled, noteCount > 0);
-        QCOMPARE(rows.at(30).title, u"Notes: "_s + QString::number(noteCount));
-        for (int info : {28, 29, 30}) {
+        QCOMPARE(rows.at(33).title, u"Notes: "_s + QString::number(noteCount));
+        for (int info : {31, 32, 33}) {
             QVERIFY(!rows.at(info).enabled);
             QCOMPARE(rows.at(info).command, Command::None);
+        }
+    }
+
+    void reminderRowsFollowFocusedNote()
+    {
+        // No focused note; one without a pending reminder; one with.
+        const std::optional<bool> focused[] = {std::nullopt, false, true};
+        for (const std::optional<bool>& reminder : focused) {
+            State state;
+            state.noteCount = 2;
+            state.focusedNoteReminder = reminder;
+            const auto rows = menumodel::commandRows(state, false);
+            QCOMPARE(rowWithCommand(rows, Command::RemindMe).enabled, reminder.has_value());
+            QCOMPARE(rowWithCommand(rows, Command::RemoveReminder).enabled, reminder == true);
         }
     }
 
@@ -316,7 +333,7 @@ private Q_SLOTS:
         state.usingCloud = usingCloud;
         state.cloudName = u"Nextcloud"_s;
         const auto rows = menumodel::commandRows(state, false, platform);
-        QCOMPARE(rows.at(28).title, storage);
+        QCOMPARE(rows.at(31).title, storage);
         QCOMPARE(rowWithCommand(rows, Command::RevealFile).title, showFile);
         QCOMPARE(rowWithCommand(rows, Command::ToggleDock).title, dock);
         QCOMPARE(rowWithCommand(rows, Command::ToggleMenuBar).title, tray);

@@ -320,7 +320,7 @@ void TestStoreSync::deletedNoteComesBackFromTodaysBackup()
 void TestStoreSync::newerProgramsMembersSurviveOurSaves()
 {
     NoteData one = record(1, u"one"_s);
-    one.otherMembers = {{u"reminder"_s, "{\"at\": \"2026-12-24T09:00\"}"}};
+    one.otherMembers = {{u"alarm"_s, "{\"at\": \"2026-12-24T09:00\"}"}};
     auto app = launch({one, record(2, u"two"_s)}, {{u"layout"_s, "[1, 2]"}});
     app->noteList().front()->textView()->insertPlainText(u"typed "_s);
     app->saveNow();

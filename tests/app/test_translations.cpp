@@ -60,6 +60,8 @@ private Q_SLOTS:
             u"Alle einklappen"_s,
             u"Alle ausklappen"_s,
             u"Notizen anordnen"_s,
+            u"Erinnern …"_s,
+            u"Erinnerung entfernen"_s,
             u"Immer im Vordergrund"_s,
             u"Magnetische Kanten"_s,
             u"Rechtschreibung"_s,

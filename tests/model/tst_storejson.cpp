@@ -90,6 +90,8 @@ private Q_SLOTS:
     void historiesAndDeletionsRoundTrip();
     void historyOfAnotherShapeIsDropped_data();
     void historyOfAnotherShapeIsDropped();
+    void reminderOfAnotherShapeIsDropped_data();
+    void reminderOfAnotherShapeIsDropped();
     void newerMembersAreWrittenBack();
     void notesSharingAnIdAreAllKept();
 };
@@ -241,6 +243,13 @@ void TestStoreJson::decodeAccepts_data()
             n.collapsed = true;
             n.expandedHeight = 180.25;
         });
+    row("reminder",
+        {{u"reminder"_s, "{\"done\": false, \"due\": \"2026-03-29T02:30:00\", \"later\": [1], "
+                         "\"repeat\": \"weekdays\", \"zone\": \"Asia/Kolkata\"}"}},
+        [](NoteData& n) {
+            n.reminder = Reminder{QDate(2026, 3, 29), QTime(2, 30), "Asia/Kolkata",
+                                  Repeat::Weekdays,   false,        {}};
+        });
     row("rtfd empty", {{u"rtfd"_s, "\"\""}}, [](NoteData& n) { n.rtfd = QByteArray(); });
     row("rtfd one padding", {{u"rtfd"_s, "\"QUI=\""}}, [](NoteData& n) { n.rtfd = "AB"; });
     row("lower-case id", {{u"id"_s, "\"6f9619ff-8b86-d011-b42d-00c04fc964ff\""}}, [](NoteData&) {});
@@ -295,6 +304,13 @@ void TestStoreJson::encodeLayout()
     full.translucent = false;
     full.collapsed = false;
     full.expandedHeight = 1e300;
+    full.reminder =
+        Reminder{QDate(2026, 3, 29),
+                 QTime(2, 30),
+                 "Europe/Berlin",
+                 Repeat::Weekly,
+                 true,
+                 QDateTime(QDate(2026, 3, 29), QTime(1, 10), QTimeZone::utc()).toSecsSinceEpoch()};
 
     const QByteArray expected = R"({
     "notes": [
@@ -317,6 +333,13 @@ void TestStoreJson::encodeLayout()
             "fontSize": 14,
             "h": 220,
             "id": "6F9619FF-8B86-D011-B42D-00C04FC964FF",
+            "reminder": {
+                "done": true,
+                "due": "2026-03-29T02:30:00",
+                "repeat": "weekly",
+                "snoozedUntil": "2026-03-29T01:10:00Z",
+                "zone": "Europe/Berlin"
+            },
             "rtfd": "QUJDRA==",
             "text": "",
             "translucent": false,
@@ -372,6 +395,14 @@ void TestStoreJson::roundTrip_data()
     note.expandedHeight = 1.0 / 3.0;
     note.colorIndex = std::numeric_limits<qint64>::max();
     QTest::newRow("extreme numbers") << note;
+
+    note = NoteData();
+    for (const Repeat repeat : {Repeat::Never, Repeat::Daily, Repeat::Weekdays, Repeat::Weekly}) {
+        note.reminder = Reminder{QDate(1, 1, 1), QTime(23, 59, 59), "UTC", repeat, false, {}};
+        QTest::addRow("reminder repeat %d", int(repeat)) << note;
+    }
+    note.reminder = Reminder{QDate(2026, 12, 31), QTime(0, 0), "", Repeat::Never, true, -1};
+    QTest::newRow("reminder done and snoozed") << note;
 }
 
 void TestStoreJson::roundTrip()
@@ -476,6 +507,40 @@ void TestStoreJson::historyOfAnotherShapeIsDropped()
     QVERIFY(stones->tombstones.empty());
 }
 
+void TestStoreJson::reminderOfAnotherShapeIsDropped_data()
+{
+    QTest::addColumn<QByteArray>("reminder");
+    const QByteArray zone = "\"zone\": \"Europe/Berlin\"";
+    const QByteArray due = "\"due\": \"2026-12-16T09:00:00\"";
+    QTest::newRow("string") << QByteArray("\"2026-12-16T09:00:00\"");
+    QTest::newRow("without zone") << QByteArray("{" + due + "}");
+    QTest::newRow("without due") << QByteArray("{" + zone + "}");
+    QTest::newRow("due with offset")
+        << QByteArray("{\"due\": \"2026-12-16T09:00:00+01:00\", " + zone + "}");
+    QTest::newRow("due not a date")
+        << QByteArray("{\"due\": \"2026-13-16T09:00:00\", " + zone + "}");
+    QTest::newRow("unknown repeat")
+        << QByteArray("{" + due + ", \"repeat\": \"hourly\", " + zone + "}");
+    QTest::newRow("done string") << QByteArray("{\"done\": \"yes\", " + due + ", " + zone + "}");
+    QTest::newRow("snooze without Z")
+        << QByteArray("{" + due + ", \"snoozedUntil\": \"2026-12-16T09:10:00\", " + zone + "}");
+}
+
+// Like the history, a reminder of another shape (a newer program's) costs only
+// itself: the note and the file are read.
+void TestStoreJson::reminderOfAnotherShapeIsDropped()
+{
+    QFETCH(QByteArray, reminder);
+    const std::optional<StoreFile> read =
+        storejson::decode(fileWithNotes({noteObject({{u"reminder"_s, reminder}})}));
+    QVERIFY(read);
+    QCOMPARE(read->notes.size(), 1u);
+    QVERIFY(!read->notes.front().reminder);
+    QCOMPARE(read->notes.front().text, u"hi"_s);
+    // A JSON fault inside it is still a fault of the file.
+    QVERIFY(!storejson::decode(fileWithNotes({noteObject({{u"reminder"_s, "{\"due\": }"}})})));
+}
+
 // A newer program's members, of the file and of each note, come back byte for
 // byte where they stood, whichever way the file is written.
 void TestStoreJson::newerMembersAreWrittenBack()
@@ -500,7 +565,7 @@ void TestStoreJson::newerMembersAreWrittenBack()
             "fontSize": 14,
             "h": 220,
             "id": "6F9619FF-8B86-D011-B42D-00C04FC964FF",
-            "reminder": 1e3,
+            "recurrence": 1e3,
             "text": "hi",
             "w": 240,
             "w\"eird": "\ud83d\ude00",

@@ -33,7 +33,8 @@ QStringList describe(const Notes& notes)
 {
     QStringList out;
     for (const NoteData& n : notes)
-        out << u"%1@%2,%3#%4"_s.arg(n.text).arg(n.x).arg(n.y).arg(n.colorIndex);
+        out << u"%1@%2,%3#%4"_s.arg(n.text).arg(n.x).arg(n.y).arg(n.colorIndex) +
+                   (n.reminder ? u"!"_s : QString());
     return out;
 }
 
@@ -72,6 +73,15 @@ void TestStoreMerge::rules_data()
         << Notes{a} << Notes{note(1, u"mine"_s)} << Notes{a} << QStringList{u"mine@100,400#0"_s};
     QTest::newRow("theirs text, our frame") << Notes{a} << Notes{note(1, u"a"_s, 7, 8)}
                                             << Notes{note(1, u"T"_s)} << QStringList{u"T@7,8#0"_s};
+    // The macOS program keeps no reminders: a file it wrote has none.
+    NoteData reminded = a;
+    reminded.reminder =
+        Reminder{QDate(2026, 12, 16), QTime(9, 0), "Europe/Berlin", Repeat::Never, false, {}};
+    QTest::newRow("reminder dropped by another program: kept")
+        << Notes{reminded} << Notes{reminded} << Notes{a} << QStringList{u"a@100,400#0!"_s};
+    QTest::newRow("text changed by another program: reminder kept")
+        << Notes{reminded} << Notes{reminded} << Notes{note(1, u"A"_s)}
+        << QStringList{u"A@100,400#0!"_s};
     QTest::newRow("both changed content: theirs beside ours")
         << Notes{a, b} << Notes{note(1, u"mine"_s), b} << Notes{note(1, u"theirs"_s), b}
         << QStringList{u"mine@100,400#0"_s, u"b@100,400#0"_s, u"theirs@130,370#0"_s};

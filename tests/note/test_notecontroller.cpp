@@ -33,6 +33,7 @@
 #include <QTextEdit>
 #include <QTextImageFormat>
 #include <QTextLayout>
+#include <QTimeZone>
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -135,6 +136,48 @@ private Q_SLOTS:
     }
 
     void cleanup() { NoteController::setClock({}); }
+
+    void reminderBellAndFiring()
+    {
+        FakeHost host;
+        NoteData data = record({100, 200, 260, 30});
+        data.collapsed = true;
+        data.expandedHeight = 240;
+        const QDate tomorrow = QDate::currentDate().addDays(1);
+        data.reminder =
+            reminders::make(tomorrow, QTime(9, 0), Repeat::Daily, QTimeZone::systemTimeZone());
+        NoteController note(data, &host);
+        QVERIFY(note.bell());
+        QVERIFY(note.bell()->isVisibleTo(note.header()));
+        QVERIFY(note.bell()->toolTip().contains(u"Reminder: "_qs));
+        QVERIFY(note.bell()->toolTip().contains(u"daily"_qs));
+        QVERIFY(!note.bell()->accessibleName().isEmpty());
+        const int built = host.changes;
+
+        // Fired and over: no bell; an edit the application is told of.
+        Reminder fired = *data.reminder;
+        fired.done = true;
+        fired.repeat = Repeat::Never;
+        note.setReminder(fired);
+        QVERIFY(!note.bell()->isVisibleTo(note.header()));
+        QCOMPARE(host.changes, built + 1);
+
+        // A pending one merged in from elsewhere brings the bell back, quietly.
+        note.replaceData(data);
+        QVERIFY(note.bell()->isVisibleTo(note.header()));
+        QCOMPARE(host.changes, built + 1);
+
+        note.presentForReminder();
+        QVERIFY(note.window()->isVisible());
+        QVERIFY(!note.isCollapsed());
+        QVERIFY(note.isMarking());
+        QTRY_VERIFY(!note.isMarking());
+
+        note.setReminder(std::nullopt);
+        QVERIFY(!note.data().reminder);
+        QVERIFY(!note.bell()->isVisibleTo(note.header()));
+        QVERIFY(host.changes > built + 1);
+    }
 
     void construction_data()
     {

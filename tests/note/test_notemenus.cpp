@@ -106,9 +106,10 @@ void TestNoteMenus::moreMenu_data()
     QTest::addColumn<bool>("translucent");
     QTest::addColumn<bool>("collapsed");
     QTest::addColumn<QString>("foldTitle");
+    QTest::addColumn<bool>("reminderPending");
 
-    QTest::newRow("opaque, expanded") << false << false << "Collapse";
-    QTest::newRow("translucent, collapsed") << true << true << "Expand";
+    QTest::newRow("opaque, expanded") << false << false << "Collapse" << false;
+    QTest::newRow("translucent, collapsed, reminder") << true << true << "Expand" << true;
 }
 
 void TestNoteMenus::moreMenu()
@@ -116,15 +117,16 @@ void TestNoteMenus::moreMenu()
     QFETCH(bool, translucent);
     QFETCH(bool, collapsed);
     QFETCH(QString, foldTitle);
+    QFETCH(bool, reminderPending);
 
-    const std::vector<Item> items = notemenus::moreItems(translucent, collapsed);
+    const std::vector<Item> items = notemenus::moreItems(translucent, collapsed, reminderPending);
     QStringList rows;
     for (const Item& item : items) {
         rows.append(item.separator
                         ? QStringLiteral("-")
                         : item.title + u'|' + item.shortcut.toString(QKeySequence::PortableText));
     }
-    const QStringList expected{
+    QStringList expected{
         "Bold|Ctrl+B",
         "Italic|Ctrl+I",
         "Underline|Ctrl+U",
@@ -138,7 +140,11 @@ void TestNoteMenus::moreMenu()
         foldTitle + '|',
         "-",
         QString::fromUtf8("Export Note\u2026|"),
+        "-",
+        QString::fromUtf8("Remind Me\u2026|"),
     };
+    if (reminderPending)
+        expected.append("Remove Reminder|");
     QCOMPARE(rows, expected);
     QCOMPARE(checkedRows(items), translucent ? QList<int>{9} : QList<int>{});
 }
@@ -174,9 +180,10 @@ void TestNoteMenus::realisedMenusCallBack()
 
     QMenu more;
     QList<Command> run;
-    notemenus::fillMoreMenu(more, true, false, [&](Command c) { run.append(c); });
+    notemenus::fillMoreMenu(
+        more, true, false, [&](Command c) { run.append(c); }, true);
     const QList<QAction*> moreActions = itemActions(more);
-    QCOMPARE(moreActions.size(), 11);
+    QCOMPARE(moreActions.size(), 13);
     QCOMPARE(moreActions[0]->text(), QString("Bold\tCtrl+B"));
     QVERIFY(moreActions[0]->shortcut().isEmpty());
     QVERIFY(moreActions[8]->isChecked());
@@ -186,7 +193,8 @@ void TestNoteMenus::realisedMenusCallBack()
         Command::Bold,           Command::Italic,       Command::Underline,
         Command::BulletedList,   Command::NumberedList, Command::Checklist,
         Command::ShowFonts,      Command::ShowColors,   Command::ToggleTranslucent,
-        Command::ToggleCollapse, Command::ExportNote};
+        Command::ToggleCollapse, Command::ExportNote,   Command::RemindMe,
+        Command::RemoveReminder};
     QCOMPARE(run, all);
 }
 

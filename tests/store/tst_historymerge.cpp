@@ -15,7 +15,8 @@ QUuid uuid(int n)
 }
 
 // A note made on computer "a", then edited by `edits` ("b:text=x", "a:color=2",
-// "b:x=50", "a:rtfd=bold") one after the other, each on the record before it.
+// "b:x=50", "a:rtfd=bold", "a:remind=09:00", "b:remind=done") one after the other, each on the
+// record before it.
 NoteData note(int id, const QStringList& edits = {})
 {
     NoteData made;
@@ -37,6 +38,15 @@ NoteData note(int id, const QStringList& edits = {})
             next.colorIndex = value.toLongLong();
         } else if (field == u"x") {
             next.x = value.toDouble();
+        } else if (field == u"remind" && value == u"done") {
+            next.reminder->done = true;
+        } else if (field == u"remind") {
+            next.reminder = Reminder{QDate(2026, 12, 16),
+                                     QTime::fromString(value, u"HH:mm"),
+                                     "Europe/Berlin",
+                                     Repeat::Never,
+                                     false,
+                                     {}};
         }
         record = notehistory::recordEdit(&record, next, computer);
     }
@@ -50,13 +60,16 @@ QStringList describe(const Notes& notes)
     QStringList out;
     for (const NoteData& n : notes)
         out << u"%1 %2 #%3 @%4 %5"_s
-                   .arg(n.id == uuid(n.id.toString().right(13).left(12).toInt())
-                            ? QString::number(n.id.toString().right(13).left(12).toInt())
-                            : u"beside"_s,
-                        n.text)
-                   .arg(n.colorIndex)
-                   .arg(n.x)
-                   .arg(QString::fromUtf8(n.rtfd.value_or(QByteArray())));
+                       .arg(n.id == uuid(n.id.toString().right(13).left(12).toInt())
+                                ? QString::number(n.id.toString().right(13).left(12).toInt())
+                                : u"beside"_s,
+                            n.text)
+                       .arg(n.colorIndex)
+                       .arg(n.x)
+                       .arg(QString::fromUtf8(n.rtfd.value_or(QByteArray()))) +
+                   (!n.reminder        ? QString()
+                    : n.reminder->done ? u" !done"_s
+                                       : u" !"_s + n.reminder->time.toString(u"HH:mm"));
     out.sort();
     return out;
 }
@@ -110,6 +123,17 @@ void TestHistoryMerge::rules_data()
     QTest::newRow("words here, bold there: both in one note")
         << note(1, {u"a:text=more"_s}) << note(1, {u"b:rtfd=bold"_s})
         << QStringList{u"1 more #0 @200 bold+more"_s};
+    QTest::newRow("reminder fired there, moved here: fired and moved")
+        << note(1, {u"a:remind=09:00"_s, u"a:x=70"_s})
+        << note(1, {u"a:remind=09:00"_s, u"b:remind=done"_s})
+        << QStringList{u"1 note #0 @70 plain !done"_s};
+    QTest::newRow("reminder set on both: the later change")
+        << note(1, {u"a:remind=09:00"_s}) << note(1, {u"b:color=1"_s, u"b:remind=10:00"_s})
+        << QStringList{u"1 note #1 @200 plain !10:00"_s};
+    QTest::newRow("reminder fired on both: one firing, no copy")
+        << note(1, {u"a:remind=09:00"_s, u"a:remind=done"_s})
+        << note(1, {u"a:remind=09:00"_s, u"b:remind=done"_s})
+        << QStringList{u"1 note #0 @200 plain !done"_s};
 }
 
 void TestHistoryMerge::rules()
