@@ -68,8 +68,9 @@ bool later(const std::optional<Dot>& a, const std::optional<Dot>& b)
 
 const std::vector<QString>& groups()
 {
-    static const std::vector<QString> all{textGroup,  rtfdGroup, frameGroup,
-                                          colorGroup, fontGroup, translucentGroup};
+    static const std::vector<QString> all{textGroup,       rtfdGroup,  frameGroup,
+                                          colorGroup,      fontGroup,  translucentGroup,
+                                          workspacesGroup, levelGroup, lockGroup};
     return all;
 }
 
@@ -88,6 +89,12 @@ bool sameGroup(const NoteData& a, const NoteData& b, const QString& group)
         return a.fontName == b.fontName && a.fontSize == b.fontSize;
     if (group == translucentGroup)
         return a.translucent == b.translucent;
+    if (group == workspacesGroup)
+        return a.allWorkspaces == b.allWorkspaces;
+    if (group == levelGroup)
+        return a.windowLevel == b.windowLevel;
+    if (group == lockGroup)
+        return a.textLocked == b.textLocked;
     return true;
 }
 
@@ -113,6 +120,12 @@ bool groupLess(const NoteData& a, const NoteData& b, const QString& group)
         return std::tie(a.fontName, a.fontSize) < std::tie(b.fontName, b.fontSize);
     if (group == translucentGroup)
         return optionalLess(a.translucent, b.translucent);
+    if (group == workspacesGroup)
+        return optionalLess(a.allWorkspaces, b.allWorkspaces);
+    if (group == levelGroup)
+        return optionalLess(a.windowLevel, b.windowLevel);
+    if (group == lockGroup)
+        return optionalLess(a.textLocked, b.textLocked);
     return false;
 }
 
@@ -136,6 +149,12 @@ void takeGroup(NoteData& to, const NoteData& from, const QString& group)
         to.fontSize = from.fontSize;
     } else if (group == translucentGroup) {
         to.translucent = from.translucent;
+    } else if (group == workspacesGroup) {
+        to.allWorkspaces = from.allWorkspaces;
+    } else if (group == levelGroup) {
+        to.windowLevel = from.windowLevel;
+    } else if (group == lockGroup) {
+        to.textLocked = from.textLocked;
     }
 }
 

@@ -43,6 +43,29 @@ std::optional<QByteArray> parseBase64(QByteArrayView text)
     return base64::decodeStrict(text);
 }
 
+// A window level's name in the file; any other name is a fault.
+QByteArray windowLevelName(WindowLevel level)
+{
+    switch (level) {
+    case WindowLevel::Above:
+        return QByteArrayLiteral("above");
+    case WindowLevel::Below:
+        return QByteArrayLiteral("below");
+    case WindowLevel::Normal:
+        break;
+    }
+    return QByteArrayLiteral("normal");
+}
+
+std::optional<WindowLevel> windowLevelFromName(const QString& name)
+{
+    for (const WindowLevel level : {WindowLevel::Normal, WindowLevel::Above, WindowLevel::Below}) {
+        if (name == QLatin1StringView(windowLevelName(level)))
+            return level;
+    }
+    return std::nullopt;
+}
+
 // The text of a JSON number, checked against the grammar.
 struct Number
 {
@@ -261,6 +284,20 @@ private:
                 return optionalBool(note.translucent);
             if (key == u"collapsed")
                 return optionalBool(note.collapsed);
+            if (key == u"allWorkspaces")
+                return optionalBool(note.allWorkspaces);
+            if (key == u"textLocked")
+                return optionalBool(note.textLocked);
+            if (key == u"windowLevel") {
+                note.windowLevel.reset();
+                if (literal("null"))
+                    return true;
+                QString level;
+                if (!string(level))
+                    return false;
+                note.windowLevel = windowLevelFromName(level);
+                return note.windowLevel.has_value();
+            }
             if (key == u"expandedHeight") {
                 note.expandedHeight.reset();
                 if (literal("null"))
@@ -946,8 +983,9 @@ void writeHistory(Writer& out, int level, const NoteHistory& history)
     out.raw("}");
 }
 
-// Members in ascending key order: collapsed, colorIndex, expandedHeight,
-// fontName, fontSize, h, history, id, rtfd, text, translucent, w, x, y.
+// Members in ascending key order: allWorkspaces, collapsed, colorIndex,
+// expandedHeight, fontName, fontSize, h, history, id, rtfd, text, textLocked,
+// translucent, w, windowLevel, x, y.
 bool writeNote(Writer& out, const NoteData& note)
 {
     constexpr int level = 3;
@@ -956,6 +994,10 @@ bool writeNote(Writer& out, const NoteData& note)
         out.key(level, name, first);
         first = false;
     };
+    if (note.allWorkspaces) {
+        key("allWorkspaces");
+        out.boolean(*note.allWorkspaces);
+    }
     if (note.collapsed) {
         key("collapsed");
         out.boolean(*note.collapsed);
@@ -987,6 +1029,10 @@ bool writeNote(Writer& out, const NoteData& note)
     }
     key("text");
     out.string(note.text);
+    if (note.textLocked) {
+        key("textLocked");
+        out.boolean(*note.textLocked);
+    }
     if (note.translucent) {
         key("translucent");
         out.boolean(*note.translucent);
@@ -994,6 +1040,10 @@ bool writeNote(Writer& out, const NoteData& note)
     key("w");
     if (!out.number(note.w))
         return false;
+    if (note.windowLevel) {
+        key("windowLevel");
+        out.ascii(windowLevelName(*note.windowLevel));
+    }
     key("x");
     if (!out.number(note.x))
         return false;

@@ -179,6 +179,11 @@ void TestStoreJson::decodeRejects_data()
     addNote("collapsed number", {{u"collapsed"_s, "1"}});
     addNote("expandedHeight string", {{u"expandedHeight"_s, "\"5\""}});
     addNote("expandedHeight beyond double", {{u"expandedHeight"_s, "-1e999"}});
+    addNote("allWorkspaces number", {{u"allWorkspaces"_s, "1"}});
+    addNote("textLocked string", {{u"textLocked"_s, "\"true\""}});
+    addNote("windowLevel unknown name", {{u"windowLevel"_s, "\"desktop\""}});
+    addNote("windowLevel upper case", {{u"windowLevel"_s, "\"Below\""}});
+    addNote("windowLevel boolean", {{u"windowLevel"_s, "true"}});
 }
 
 void TestStoreJson::decodeRejects()
@@ -231,6 +236,16 @@ void TestStoreJson::decodeAccepts_data()
             n.collapsed = true;
             n.expandedHeight = 180.25;
         });
+    row("window choices",
+        {{u"allWorkspaces"_s, "true"}, {u"windowLevel"_s, "\"below\""}, {u"textLocked"_s, "false"}},
+        [](NoteData& n) {
+            n.allWorkspaces = true;
+            n.windowLevel = WindowLevel::Below;
+            n.textLocked = false;
+        });
+    row("window choices null",
+        {{u"allWorkspaces"_s, "null"}, {u"windowLevel"_s, "null"}, {u"textLocked"_s, "null"}},
+        [](NoteData&) {});
     row("rtfd empty", {{u"rtfd"_s, "\"\""}}, [](NoteData& n) { n.rtfd = QByteArray(); });
     row("rtfd one padding", {{u"rtfd"_s, "\"QUI=\""}}, [](NoteData& n) { n.rtfd = "AB"; });
     row("lower-case id", {{u"id"_s, "\"6f9619ff-8b86-d011-b42d-00c04fc964ff\""}}, [](NoteData&) {});
@@ -284,6 +299,9 @@ void TestStoreJson::encodeLayout()
     full.translucent = false;
     full.collapsed = false;
     full.expandedHeight = 1e300;
+    full.allWorkspaces = true;
+    full.windowLevel = WindowLevel::Above;
+    full.textLocked = true;
 
     const QByteArray expected = R"({
     "notes": [
@@ -299,6 +317,7 @@ void TestStoreJson::encodeLayout()
             "y": 2
         },
         {
+            "allWorkspaces": true,
             "collapsed": false,
             "colorIndex": -1,
             "expandedHeight": 1e+300,
@@ -308,8 +327,10 @@ void TestStoreJson::encodeLayout()
             "id": "6F9619FF-8B86-D011-B42D-00C04FC964FF",
             "rtfd": "QUJDRA==",
             "text": "",
+            "textLocked": true,
             "translucent": false,
             "w": 240,
+            "windowLevel": "above",
             "x": 0.1,
             "y": -3
         }
@@ -336,6 +357,14 @@ void TestStoreJson::roundTrip_data()
     note.collapsed = false;
     note.expandedHeight = 0;
     QTest::newRow("optionals present") << note;
+
+    for (const WindowLevel level : {WindowLevel::Normal, WindowLevel::Above, WindowLevel::Below}) {
+        NoteData chosen;
+        chosen.allWorkspaces = level != WindowLevel::Above;
+        chosen.windowLevel = level;
+        chosen.textLocked = level == WindowLevel::Below;
+        QTest::addRow("window level %d", int(level)) << chosen;
+    }
 
     note = NoteData();
     QByteArray binary(1000, '\0');
