@@ -283,8 +283,8 @@ void AppController::loadNotes()
     std::vector<NoteData> notes = m_session->load();
     // Hundreds of windows, or pictures flattened again at every save, are worth
     // keeping freed memory for; a few notes are not.
-    if (!memory::allocatorTuned() && (notes.size() >= tuneAllocatorFromNotes ||
-                                      richTextBytes(notes) >= tuneAllocatorFromBytes))
+    if (!memory::allocatorTuned() &&
+        (notes.size() >= tuneAllocatorFromNotes || richTextBytes(notes) >= tuneAllocatorFromBytes))
         memory::tuneAllocator();
     // The windows about to be built take their memory from pages mapped in one
     // go rather than one page fault at a time.
@@ -364,7 +364,7 @@ void AppController::appendNote(const NoteData& data)
 NoteController* AppController::addNote(const NoteData& data)
 {
     auto note = std::make_unique<NoteController>(data, this);
-    note->applyLevel(m_prefs.plainBool(prefs::onTop));
+    note->applyDefaults(stayDefaults());
     note->applyTaskbarPresence(showInDock());
     note->ensureOnScreen();
     if (m_menus)
@@ -802,8 +802,49 @@ bool AppController::onTop() const
 void AppController::setOnTop(bool on)
 {
     m_prefs.setBool(prefs::onTop, on);
+    if (on && keepBelow())
+        m_prefs.setBool(prefs::keepBelow, false);
+    applyStayDefaults();
+}
+
+bool AppController::keepBelow() const
+{
+    return m_prefs.plainBool(prefs::keepBelow);
+}
+
+void AppController::setKeepBelow(bool on)
+{
+    m_prefs.setBool(prefs::keepBelow, on);
+    if (on && onTop())
+        m_prefs.setBool(prefs::onTop, false);
+    applyStayDefaults();
+}
+
+bool AppController::allWorkspaces() const
+{
+    return m_prefs.plainBool(prefs::allWorkspaces);
+}
+
+void AppController::setAllWorkspaces(bool on)
+{
+    m_prefs.setBool(prefs::allWorkspaces, on);
+    applyStayDefaults();
+}
+
+NoteController::StayDefaults AppController::stayDefaults() const
+{
+    // Both set by hand in the file: on top, as before there was a choice.
+    const WindowLevel level = onTop()       ? WindowLevel::Above
+                              : keepBelow() ? WindowLevel::Below
+                                            : WindowLevel::Normal;
+    return {level, allWorkspaces()};
+}
+
+void AppController::applyStayDefaults()
+{
+    const NoteController::StayDefaults defaults = stayDefaults();
     for (const auto& note : m_notes)
-        note->applyLevel(on);
+        note->applyDefaults(defaults);
 }
 
 bool AppController::showInDock() const
@@ -881,6 +922,8 @@ menumodel::State AppController::menuState() const
     state.visible = m_visible;
     state.noteCount = int(noteCount());
     state.onTop = onTop();
+    state.keepBelow = keepBelow();
+    state.allWorkspaces = allWorkspaces();
     state.magneticEdges = magneticEdges();
     // Absent or not an integer reads as 20, which marks "Normal (20 pt)".
     state.gridSize = m_prefs.intValue(prefs::gridSize);
@@ -937,6 +980,12 @@ void AppController::run(menumodel::Command command, int tag)
         break;
     case Command::ToggleOnTop:
         toggleOnTop();
+        break;
+    case Command::ToggleKeepBelow:
+        toggleKeepBelow();
+        break;
+    case Command::ToggleAllWorkspaces:
+        toggleAllWorkspaces();
         break;
     case Command::ToggleMagnet:
         toggleMagnet();
@@ -996,6 +1045,16 @@ void AppController::showAbout()
 void AppController::toggleOnTop()
 {
     setOnTop(!onTop());
+}
+
+void AppController::toggleKeepBelow()
+{
+    setKeepBelow(!keepBelow());
+}
+
+void AppController::toggleAllWorkspaces()
+{
+    setAllWorkspaces(!allWorkspaces());
 }
 
 void AppController::toggleMagnet()

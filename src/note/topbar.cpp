@@ -6,6 +6,7 @@ namespace {
 
 constexpr int edgeInset = 8;
 constexpr int sizeLabelWidth = 24;
+constexpr int lockWidth = 12;
 
 } // namespace
 
@@ -30,6 +31,9 @@ Places places(int barWidth, int barHeight)
     // Right to left: delete, 4, more.
     at.parts[Delete] = QRect(QPoint(barWidth - edgeInset - buttonSide, top), button);
     at.parts[More] = QRect(QPoint(at.parts[Delete].left() - 4 - buttonSide, top), button);
+    // In the gap between the row and More, wide enough even at the narrowest note.
+    at.parts[Lock] =
+        QRect(QPoint(at.parts[More].left() - 2 - lockWidth, top), QSize(lockWidth, buttonSide));
     at.title =
         QRect(QPoint(edgeInset, 0), QPoint(at.parts[More].left() - edgeInset - 1, barHeight - 1));
     return at;

@@ -22,6 +22,7 @@ enum Part
     Larger,
     More,
     Delete,
+    Lock, // the mark of a note whose text is locked, left of More
     PartCount
 };
 

@@ -1004,7 +1004,7 @@ private Q_SLOTS:
         const QRect before = note.window()->geometry();
 
         note.applyTaskbarPresence(false);
-        note.applyLevel(true);
+        note.applyDefaults({WindowLevel::Above, false});
         const Qt::WindowFlags flags = note.window()->windowFlags();
         QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);
         QVERIFY(flags & Qt::FramelessWindowHint);
@@ -1013,7 +1013,7 @@ private Q_SLOTS:
         QCOMPARE(note.window()->geometry(), before);
 
         note.applyTaskbarPresence(true);
-        note.applyLevel(false);
+        note.applyDefaults({});
         QCOMPARE(note.window()->windowFlags() & Qt::WindowType_Mask, Qt::Window);
         QVERIFY(!(note.window()->windowFlags() & Qt::WindowStaysOnTopHint));
         QVERIFY(note.window()->isVisible());

@@ -11,6 +11,8 @@
 using notemenus::Command;
 using notemenus::Item;
 
+Q_DECLARE_METATYPE(notemenus::Stays)
+
 namespace {
 
 QList<int> checkedRows(const std::vector<Item>& items)
@@ -105,19 +107,30 @@ void TestNoteMenus::moreMenu_data()
 {
     QTest::addColumn<bool>("translucent");
     QTest::addColumn<bool>("collapsed");
+    QTest::addColumn<notemenus::Stays>("stays");
     QTest::addColumn<QString>("foldTitle");
+    QTest::addColumn<QList<int>>("checked");
 
-    QTest::newRow("opaque, expanded") << false << false << "Collapse";
-    QTest::newRow("translucent, collapsed") << true << true << "Expand";
+    QTest::newRow("opaque, expanded")
+        << false << false << notemenus::Stays{} << "Collapse" << QList<int>{};
+    QTest::newRow("translucent, collapsed")
+        << true << true << notemenus::Stays{} << "Expand" << QList<int>{9};
+    QTest::newRow("on top, locked") << false << false << notemenus::Stays{true, false, false, true}
+                                    << "Collapse" << QList<int>{12, 15};
+    QTest::newRow("below, on all workspaces")
+        << true << false << notemenus::Stays{false, true, true, false} << "Collapse"
+        << QList<int>{9, 13, 14};
 }
 
 void TestNoteMenus::moreMenu()
 {
     QFETCH(bool, translucent);
     QFETCH(bool, collapsed);
+    QFETCH(notemenus::Stays, stays);
     QFETCH(QString, foldTitle);
+    QFETCH(QList<int>, checked);
 
-    const std::vector<Item> items = notemenus::moreItems(translucent, collapsed);
+    const std::vector<Item> items = notemenus::moreItems(translucent, collapsed, stays);
     QStringList rows;
     for (const Item& item : items) {
         rows.append(item.separator
@@ -137,10 +150,15 @@ void TestNoteMenus::moreMenu()
         "Translucent|",
         foldTitle + '|',
         "-",
+        "Always on Top|",
+        "Keep Below Other Windows|",
+        "Show on All Workspaces|",
+        "Lock Text|",
+        "-",
         QString::fromUtf8("Export Note\u2026|"),
     };
     QCOMPARE(rows, expected);
-    QCOMPARE(checkedRows(items), translucent ? QList<int>{9} : QList<int>{});
+    QCOMPARE(checkedRows(items), checked);
 }
 
 void TestNoteMenus::realisedMenusCallBack()
@@ -174,19 +192,29 @@ void TestNoteMenus::realisedMenusCallBack()
 
     QMenu more;
     QList<Command> run;
-    notemenus::fillMoreMenu(more, true, false, [&](Command c) { run.append(c); });
+    notemenus::fillMoreMenu(more, true, false, {}, [&](Command c) { run.append(c); });
     const QList<QAction*> moreActions = itemActions(more);
-    QCOMPARE(moreActions.size(), 11);
+    QCOMPARE(moreActions.size(), 15);
     QCOMPARE(moreActions[0]->text(), QString("Bold\tCtrl+B"));
     QVERIFY(moreActions[0]->shortcut().isEmpty());
     QVERIFY(moreActions[8]->isChecked());
     for (QAction* action : moreActions)
         action->trigger();
-    const QList<Command> all{
-        Command::Bold,           Command::Italic,       Command::Underline,
-        Command::BulletedList,   Command::NumberedList, Command::Checklist,
-        Command::ShowFonts,      Command::ShowColors,   Command::ToggleTranslucent,
-        Command::ToggleCollapse, Command::ExportNote};
+    const QList<Command> all{Command::Bold,
+                             Command::Italic,
+                             Command::Underline,
+                             Command::BulletedList,
+                             Command::NumberedList,
+                             Command::Checklist,
+                             Command::ShowFonts,
+                             Command::ShowColors,
+                             Command::ToggleTranslucent,
+                             Command::ToggleCollapse,
+                             Command::ToggleOnTop,
+                             Command::ToggleKeepBelow,
+                             Command::ToggleAllWorkspaces,
+                             Command::ToggleLockText,
+                             Command::ExportNote};
     QCOMPARE(run, all);
 }
 
