@@ -65,7 +65,7 @@ private Q_SLOTS:
         state.noteCount = 0;
         appmenus::fill(&menu, menumodel::commandRows(state, false), handler);
         appmenus::fill(&menu, menumodel::commandRows(state, false), handler); // refill replaces
-        QCOMPARE(menu.actions().size(), 33);
+        QCOMPARE(menu.actions().size(), 35);
 
         QAction* exportAll = actionTitled(&menu, u"Export All Notes\u2026"_s);
         QVERIFY(exportAll);
@@ -213,7 +213,7 @@ private Q_SLOTS:
         QCOMPARE(calls, std::vector<Command>{Command::NewNote});
 
         QMenu* tray = menus.createCommandMenu();
-        QCOMPARE(tray->actions().size(), 33);
+        QCOMPARE(tray->actions().size(), 35);
         delete tray;
     }
 
