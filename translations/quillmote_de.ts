@@ -480,6 +480,14 @@ Was seit dem letzten gelungenen Sichern geschrieben wurde, geht beim Beenden ver
         <source>Checklist</source>
         <translation>Checkliste</translation>
     </message>
+    <message>
+        <source>Keep Below Other Windows</source>
+        <translation>Hinter anderen Fenstern halten</translation>
+    </message>
+    <message>
+        <source>Show on All Workspaces</source>
+        <translation>Auf allen Arbeitsflächen zeigen</translation>
+    </message>
 </context>
 <context>
     <name>Menus</name>
@@ -566,6 +574,22 @@ Was seit dem letzten gelungenen Sichern geschrieben wurde, geht beim Beenden ver
         <source>Markdown (*.md *.markdown)</source>
         <translation>Markdown (*.md *.markdown)</translation>
     </message>
+    <message>
+        <source>Always on Top</source>
+        <translation>Immer im Vordergrund</translation>
+    </message>
+    <message>
+        <source>Keep Below Other Windows</source>
+        <translation>Hinter anderen Fenstern halten</translation>
+    </message>
+    <message>
+        <source>Show on All Workspaces</source>
+        <translation>Auf allen Arbeitsflächen zeigen</translation>
+    </message>
+    <message>
+        <source>Lock Text</source>
+        <translation>Text sperren</translation>
+    </message>
 </context>
 <context>
     <name>NoteController</name>
@@ -626,10 +650,6 @@ Was seit dem letzten gelungenen Sichern geschrieben wurde, geht beim Beenden ver
         <translation>Den Text der ganzen Notiz eine Stufe größer machen.</translation>
     </message>
     <message>
-        <source>Text styles, fonts, colors, translucency, collapsing and export (%1).</source>
-        <translation>Schriftstile, Schriften, Farben, Durchscheinen, Einklappen und Export (%1).</translation>
-    </message>
-    <message>
         <source>Delete this note; a note with text asks before it goes.</source>
         <translation>Diese Notiz löschen; eine Notiz mit Text fragt vorher nach.</translation>
     </message>
@@ -648,6 +668,18 @@ Was seit dem letzten gelungenen Sichern geschrieben wurde, geht beim Beenden ver
     <message>
         <source>Top bar</source>
         <translation>Obere Leiste</translation>
+    </message>
+    <message>
+        <source>Text locked</source>
+        <translation>Text gesperrt</translation>
+    </message>
+    <message>
+        <source>The text is locked: it cannot be changed. Lock Text in the More menu unlocks it.</source>
+        <translation>Der Text ist gesperrt und kann nicht geändert werden. „Text sperren“ im Menü „Mehr“ hebt die Sperre auf.</translation>
+    </message>
+    <message>
+        <source>Text styles, fonts, colors, translucency, collapsing, where the window stays, locking the text and export (%1).</source>
+        <translation>Schriftstile, Schriften, Farben, Durchscheinen, Einklappen, wo das Fenster bleibt, Sperren des Textes und Export (%1).</translation>
     </message>
 </context>
 <context>
@@ -783,6 +815,13 @@ Quillmote behält sie im Speicher und versucht es alle paar Sekunden erneut. Bee
     <message>
         <source>The notes could not be encoded: a note has a value JSON cannot hold.</source>
         <translation>Die Notizen ließen sich nicht kodieren: Eine Notiz hat einen Wert, den JSON nicht fassen kann.</translation>
+    </message>
+</context>
+<context>
+    <name>StoreSession</name>
+    <message>
+        <source>The backup %1 cannot be read.</source>
+        <translation>Die Sicherung %1 lässt sich nicht lesen.</translation>
     </message>
 </context>
 <context>
@@ -1057,13 +1096,6 @@ Quillmote behält sie im Speicher und versucht es alle paar Sekunden erneut. Bee
     <message>
         <source>Backups in: %1</source>
         <translation>Sicherungen in: %1</translation>
-    </message>
-</context>
-<context>
-    <name>StoreSession</name>
-    <message>
-        <source>The backup %1 cannot be read.</source>
-        <translation>Die Sicherung %1 lässt sich nicht lesen.</translation>
     </message>
 </context>
 </TS>

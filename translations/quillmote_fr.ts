@@ -480,6 +480,14 @@ Ce qui a été saisi depuis le dernier enregistrement réussi sera perdu en quit
         <source>Checklist</source>
         <translation>Liste de cases à cocher</translation>
     </message>
+    <message>
+        <source>Keep Below Other Windows</source>
+        <translation>Garder sous les autres fenêtres</translation>
+    </message>
+    <message>
+        <source>Show on All Workspaces</source>
+        <translation>Afficher sur tous les espaces de travail</translation>
+    </message>
 </context>
 <context>
     <name>Menus</name>
@@ -566,6 +574,22 @@ Ce qui a été saisi depuis le dernier enregistrement réussi sera perdu en quit
         <source>Markdown (*.md *.markdown)</source>
         <translation>Markdown (*.md *.markdown)</translation>
     </message>
+    <message>
+        <source>Always on Top</source>
+        <translation>Toujours au premier plan</translation>
+    </message>
+    <message>
+        <source>Keep Below Other Windows</source>
+        <translation>Garder sous les autres fenêtres</translation>
+    </message>
+    <message>
+        <source>Show on All Workspaces</source>
+        <translation>Afficher sur tous les espaces de travail</translation>
+    </message>
+    <message>
+        <source>Lock Text</source>
+        <translation>Verrouiller le texte</translation>
+    </message>
 </context>
 <context>
     <name>NoteController</name>
@@ -626,10 +650,6 @@ Ce qui a été saisi depuis le dernier enregistrement réussi sera perdu en quit
         <translation>Agrandir d’un cran le texte de toute la note.</translation>
     </message>
     <message>
-        <source>Text styles, fonts, colors, translucency, collapsing and export (%1).</source>
-        <translation>Styles de texte, polices, couleurs, translucidité, repli et exportation (%1).</translation>
-    </message>
-    <message>
         <source>Delete this note; a note with text asks before it goes.</source>
         <translation>Supprimer cette note&#xa0;; une note contenant du texte demande confirmation.</translation>
     </message>
@@ -648,6 +668,18 @@ Ce qui a été saisi depuis le dernier enregistrement réussi sera perdu en quit
     <message>
         <source>Top bar</source>
         <translation>Barre du haut</translation>
+    </message>
+    <message>
+        <source>Text locked</source>
+        <translation>Texte verrouillé</translation>
+    </message>
+    <message>
+        <source>The text is locked: it cannot be changed. Lock Text in the More menu unlocks it.</source>
+        <translation>Le texte est verrouillé : il ne peut pas être modifié. «&#xa0;Verrouiller le texte&#xa0;» dans le menu Plus le déverrouille.</translation>
+    </message>
+    <message>
+        <source>Text styles, fonts, colors, translucency, collapsing, where the window stays, locking the text and export (%1).</source>
+        <translation>Styles de texte, polices, couleurs, translucidité, repli, place de la fenêtre, verrouillage du texte et exportation (%1).</translation>
     </message>
 </context>
 <context>
@@ -783,6 +815,13 @@ Quillmote les garde en mémoire et réessaie toutes les quelques secondes. Ne qu
     <message>
         <source>The notes could not be encoded: a note has a value JSON cannot hold.</source>
         <translation>Les notes n’ont pas pu être encodées&#xa0;: une note contient une valeur que JSON ne peut pas représenter.</translation>
+    </message>
+</context>
+<context>
+    <name>StoreSession</name>
+    <message>
+        <source>The backup %1 cannot be read.</source>
+        <translation>La sauvegarde %1 est illisible.</translation>
     </message>
 </context>
 <context>
@@ -1057,13 +1096,6 @@ Quillmote les garde en mémoire et réessaie toutes les quelques secondes. Ne qu
     <message>
         <source>Backups in: %1</source>
         <translation>Sauvegardes dans&#xa0;: %1</translation>
-    </message>
-</context>
-<context>
-    <name>StoreSession</name>
-    <message>
-        <source>The backup %1 cannot be read.</source>
-        <translation>La sauvegarde %1 est illisible.</translation>
     </message>
 </context>
 </TS>

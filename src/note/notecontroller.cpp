@@ -356,7 +356,8 @@ void NoteController::ensureControls()
                                 tr("Make the whole note's text one step larger."));
     m_moreButton =
         iconButton(m_header, int(Icon::More), tr("More"),
-                   tr("Text styles, fonts, colors, translucency, collapsing and export (%1).")
+                   tr("Text styles, fonts, colors, translucency, collapsing, where the window "
+                      "stays, locking the text and export (%1).")
                        .arg(moreMenuKey().toString(QKeySequence::NativeText)));
     m_deleteButton = iconButton(m_header, int(Icon::Trash), tr("Delete note"),
                                 tr("Delete this note; a note with text asks before it goes."));

@@ -61,6 +61,8 @@ private Q_SLOTS:
             u"Alle ausklappen"_s,
             u"Notizen anordnen"_s,
             u"Immer im Vordergrund"_s,
+            u"Hinter anderen Fenstern halten"_s,
+            u"Auf allen Arbeitsflächen zeigen"_s,
             u"Magnetische Kanten"_s,
             u"Rechtschreibung"_s,
             u"Raster"_s,
