@@ -93,6 +93,11 @@ AppController::AppController(const Store& store, const QString& preferencesFile,
     m_retryTimer.setInterval(SaveMonitor::retryIntervalMs);
     connect(&m_retryTimer, &QTimer::timeout, this, &AppController::saveNowTimer);
     m_monotonic.start();
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (state != Qt::ApplicationActive)
+                    settleNotesBelow();
+            });
     QString computer = m_prefs.stringValue(prefs::computerId).value_or(QString());
     if (computer.isEmpty()) {
         computer = notehistory::newComputerId();
@@ -702,7 +707,21 @@ void AppController::toggleVisible()
 
 void AppController::bringToFront()
 {
+    // Notes kept below come up as well, and go back down once another
+    // program is in use again.
+    if (m_visible) {
+        for (const auto& note : m_notes) {
+            if (note->window()->isVisible())
+                note->bringUp();
+        }
+    }
     showAll();
+}
+
+void AppController::settleNotesBelow()
+{
+    for (const auto& note : m_notes)
+        note->settleBelow();
 }
 
 void AppController::collapseAll()

@@ -170,6 +170,7 @@ public:
     void toggleKeepBelow();
     void toggleAllWorkspaces();
     void applyStayDefaults();
+    void settleNotesBelow();
     [[nodiscard]] NoteController::StayDefaults stayDefaults() const;
     void toggleMagnet();
     void toggleAutoUpdate();

@@ -933,6 +933,7 @@ void NoteController::toggleTextLocked()
 
 void NoteController::applyStays()
 {
+    m_broughtUp = false;
     // Qt asks the window manager for the above and below states itself, and
     // keeps asking whenever it maps the window or changes its flags.
     const WindowLevel level = windowLevel();
@@ -943,6 +944,26 @@ void NoteController::applyStays()
     // Shown again or not yet shown: the hint goes in before the next mapping.
     if (m_window->isVisible())
         applyWorkspaceHint();
+}
+
+void NoteController::bringUp()
+{
+    QWindow* handle = m_window->windowHandle();
+    if (windowLevel() == WindowLevel::Below && handle && m_window->isVisible()) {
+        windowhints::setKeptBelow(*handle, false);
+        m_broughtUp = true;
+    }
+    m_window->raise();
+}
+
+void NoteController::settleBelow()
+{
+    if (!m_broughtUp)
+        return;
+    m_broughtUp = false;
+    QWindow* handle = m_window->windowHandle();
+    if (windowLevel() == WindowLevel::Below && handle)
+        windowhints::setKeptBelow(*handle, true);
 }
 
 void NoteController::applyWorkspaceHint()

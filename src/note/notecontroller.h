@@ -88,6 +88,10 @@ public:
     void toggleLevel(WindowLevel level);
     void toggleAllWorkspaces();
     void toggleTextLocked();
+    // "Bring Notes to Front": a note kept below comes up too, until
+    // settleBelow() (the user went to another program).
+    void bringUp();
+    void settleBelow();
     // showInDock false: the window skips the taskbar and the task switcher.
     void applyTaskbarPresence(bool showInTaskbar);
 
@@ -201,6 +205,7 @@ private:
     NoteData m_data;
     QPointer<NoteHost> m_app;
     StayDefaults m_defaults;
+    bool m_broughtUp = false;       // kept below, but up for now
     NoteWindow* m_window = nullptr; // owned: deleted in the destructor
     QTextEdit* m_textView = nullptr;
     HeaderView* m_header = nullptr;

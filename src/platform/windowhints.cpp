@@ -129,6 +129,21 @@ void setOnAllWorkspaces(QWindow& window, bool on)
     xcb_flush(c);
 }
 
+void setKeptBelow(QWindow& window, bool below)
+{
+    xcb_connection_t* c = connection();
+    if (c == nullptr || !window.isVisible())
+        return;
+    const auto id = xcb_window_t(window.winId());
+    const xcb_atom_t netState = atom(c, "_NET_WM_STATE");
+    const xcb_atom_t belowState = atom(c, "_NET_WM_STATE_BELOW");
+    if (netState == XCB_ATOM_NONE || belowState == XCB_ATOM_NONE)
+        return;
+    sendToRoot(c, rootOf(c, id), id, netState,
+               {below ? stateAdd : stateRemove, belowState, 0, sourceApplication, 0});
+    xcb_flush(c);
+}
+
 #else
 
 bool available()
@@ -137,6 +152,8 @@ bool available()
 }
 
 void setOnAllWorkspaces(QWindow&, bool) {}
+
+void setKeptBelow(QWindow&, bool) {}
 
 #endif
 

@@ -16,6 +16,11 @@ namespace windowhints {
 // that is hidden.
 void setOnAllWorkspaces(QWindow& window, bool on);
 
+// Asks the manager of a mapped window to keep it below the others or to let
+// it come up among them; the window's flags stay as they are, and the next
+// mapping brings back what they say.
+void setKeptBelow(QWindow& window, bool below);
+
 // Whether the session's window manager can be asked at all.
 [[nodiscard]] bool available();
 

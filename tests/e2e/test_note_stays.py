@@ -77,6 +77,23 @@ class NoteStaysTest(unittest.TestCase):
                     s.stop_app()
                     s.start()
 
+            # Bring Notes to Front brings up the note kept below too, until another
+            # program is in use again.
+            self.assertEqual(s.run("--bring-to-front").returncode, 0)
+            self.expect(s, "Pinned", (True, False, False), "pinned note brought to front")
+            other = subprocess.Popen(["xmessage", "-geometry", "+900+60", "another program"],
+                                     env=s.env, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+            try:
+                win = s.wait_until(lambda: s.xdotool("search", "--onlyvisible", "--class",
+                                                     "Xmessage", check=False).split(), 10,
+                                   "the other program's window")[0]
+                s.xdotool("windowactivate", "--sync", win, check=False)
+                self.expect(s, "Pinned", (True, True, False), "pinned note back below")
+            finally:
+                other.kill()
+                other.wait()
+
             # A change written by another computer shows without a restart.
             notes = s.read_notes()
             for n in notes:
