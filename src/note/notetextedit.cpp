@@ -278,7 +278,7 @@ bool NoteTextEdit::canInsertFromMimeData(const QMimeData* source) const
 
 void NoteTextEdit::insertFromMimeData(const QMimeData* source)
 {
-    // Qt's own paste path reaches here without checking: a locked text takes nothing.
+    // Qt checks before it calls this; a caller of its own might not.
     if (isReadOnly())
         return;
     // Richest first: our own flat RTFD, then RTF from other programs. Data that
