@@ -1186,6 +1186,16 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(note.window()));
         QTextEdit* view = note.textView();
         const NoteData before = note.snapshot();
+        note.ensureControls();
+        const auto lockMarks = [&note] {
+            int shown = 0;
+            for (const QLabel* label : note.header()->findChildren<QLabel*>()) {
+                if (label->accessibleName() == u"Text locked"_qs && label->isVisible())
+                    ++shown;
+            }
+            return shown;
+        };
+        QCOMPARE(lockMarks(), 1);
 
         const auto run = [&] {
             view->setFocus();
@@ -1229,6 +1239,7 @@ private Q_SLOTS:
 
         note.toggleTextLocked();
         QCOMPARE(note.data().textLocked, false);
+        QCOMPARE(lockMarks(), 0);
         run();
         QVERIFY(note.snapshot().rtfd != before.rtfd);
     }
