@@ -93,6 +93,44 @@ private Q_SLOTS:
         QCOMPARE(calls, expected);
     }
 
+    // A read-only text (a locked note) is left as it is by every command that
+    // would change it, however it arrives (menu, shortcut, tray).
+    void readOnlyTextTakesNoCommand_data()
+    {
+        QTest::addColumn<Command>("command");
+        for (const Command command :
+             {Command::Undo, Command::Redo, Command::Cut, Command::Paste,
+              Command::PasteAndMatchStyle, Command::Bold, Command::Italic, Command::Underline,
+              Command::BulletedList, Command::NumberedList, Command::Checklist, Command::Bigger,
+              Command::Smaller})
+            QTest::addRow("command %d", int(command)) << command;
+    }
+    void readOnlyTextTakesNoCommand()
+    {
+        QFETCH(Command, command);
+        QTextEdit edit;
+        edit.setPlainText(u"one two"_s);
+        QTextCursor typing(edit.document());
+        typing.movePosition(QTextCursor::End);
+        for (const QString& words : {u" three"_s, u" four"_s}) {
+            typing.beginEditBlock();
+            typing.insertText(words);
+            typing.endEditBlock();
+        }
+        edit.undo(); // something to undo and something to redo
+        QGuiApplication::clipboard()->setText(u"pasted"_s);
+        edit.setReadOnly(true);
+        edit.selectAll();
+        const QString before = edit.toHtml();
+        appmenus::performTextCommand(command, &edit);
+        QCOMPARE(edit.toHtml(), before);
+        // The same command on the editable text does change it.
+        edit.setReadOnly(false);
+        edit.selectAll();
+        appmenus::performTextCommand(command, &edit);
+        QVERIFY(edit.toHtml() != before);
+    }
+
     void styleToggles_data()
     {
         QTest::addColumn<Command>("command");
