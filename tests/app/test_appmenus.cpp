@@ -98,12 +98,23 @@ private Q_SLOTS:
     void readOnlyTextTakesNoCommand_data()
     {
         QTest::addColumn<Command>("command");
-        for (const Command command :
-             {Command::Undo, Command::Redo, Command::Cut, Command::Paste,
-              Command::PasteAndMatchStyle, Command::Bold, Command::Italic, Command::Underline,
-              Command::BulletedList, Command::NumberedList, Command::Checklist, Command::Bigger,
-              Command::Smaller})
-            QTest::addRow("command %d", int(command)) << command;
+        const std::pair<const char*, Command> rows[] = {
+            {"undo", Command::Undo},
+            {"redo", Command::Redo},
+            {"cut", Command::Cut},
+            {"paste", Command::Paste},
+            {"paste and match style", Command::PasteAndMatchStyle},
+            {"bold", Command::Bold},
+            {"italic", Command::Italic},
+            {"underline", Command::Underline},
+            {"bulleted list", Command::BulletedList},
+            {"numbered list", Command::NumberedList},
+            {"checklist", Command::Checklist},
+            {"bigger", Command::Bigger},
+            {"smaller", Command::Smaller},
+        };
+        for (const auto& [name, command] : rows)
+            QTest::newRow(name) << command;
     }
     void readOnlyTextTakesNoCommand()
     {
