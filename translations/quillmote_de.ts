@@ -515,6 +515,14 @@ Was seit dem letzten gelungenen Sichern geschrieben wurde, geht beim Beenden ver
         <source>Remove Reminder</source>
         <translation>Erinnerung entfernen</translation>
     </message>
+    <message>
+        <source>Keep Below Other Windows</source>
+        <translation>Hinter anderen Fenstern halten</translation>
+    </message>
+    <message>
+        <source>Show on All Workspaces</source>
+        <translation>Auf allen Arbeitsflächen zeigen</translation>
+    </message>
 </context>
 <context>
     <name>Menus</name>
@@ -609,6 +617,22 @@ Was seit dem letzten gelungenen Sichern geschrieben wurde, geht beim Beenden ver
         <source>Remove Reminder</source>
         <translation>Erinnerung entfernen</translation>
     </message>
+    <message>
+        <source>Always on Top</source>
+        <translation>Immer im Vordergrund</translation>
+    </message>
+    <message>
+        <source>Keep Below Other Windows</source>
+        <translation>Hinter anderen Fenstern halten</translation>
+    </message>
+    <message>
+        <source>Show on All Workspaces</source>
+        <translation>Auf allen Arbeitsflächen zeigen</translation>
+    </message>
+    <message>
+        <source>Lock Text</source>
+        <translation>Text sperren</translation>
+    </message>
 </context>
 <context>
     <name>NoteController</name>
@@ -669,10 +693,6 @@ Was seit dem letzten gelungenen Sichern geschrieben wurde, geht beim Beenden ver
         <translation>Den Text der ganzen Notiz eine Stufe größer machen.</translation>
     </message>
     <message>
-        <source>Text styles, fonts, colors, translucency, collapsing and export (%1).</source>
-        <translation>Schriftstile, Schriften, Farben, Durchscheinen, Einklappen und Export (%1).</translation>
-    </message>
-    <message>
         <source>Delete this note; a note with text asks before it goes.</source>
         <translation>Diese Notiz löschen; eine Notiz mit Text fragt vorher nach.</translation>
     </message>
@@ -715,6 +735,18 @@ Was seit dem letzten gelungenen Sichern geschrieben wurde, geht beim Beenden ver
     <message>
         <source>Reminder</source>
         <translation>Erinnerung</translation>
+    </message>
+    <message>
+        <source>Text locked</source>
+        <translation>Text gesperrt</translation>
+    </message>
+    <message>
+        <source>The text is locked: it cannot be changed. Lock Text in the More menu unlocks it.</source>
+        <translation>Der Text ist gesperrt und kann nicht geändert werden. „Text sperren“ im Menü „Mehr“ hebt die Sperre auf.</translation>
+    </message>
+    <message>
+        <source>Text styles, fonts, colors, translucency, collapsing, where the window stays, locking the text and export (%1).</source>
+        <translation>Schriftstile, Schriften, Farben, Durchscheinen, Einklappen, wo das Fenster bleibt, Sperren des Textes und Export (%1).</translation>
     </message>
 </context>
 <context>

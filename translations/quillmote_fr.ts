@@ -515,6 +515,14 @@ Ce qui a été saisi depuis le dernier enregistrement réussi sera perdu en quit
         <source>Remove Reminder</source>
         <translation>Supprimer le rappel</translation>
     </message>
+    <message>
+        <source>Keep Below Other Windows</source>
+        <translation>Garder sous les autres fenêtres</translation>
+    </message>
+    <message>
+        <source>Show on All Workspaces</source>
+        <translation>Afficher sur tous les espaces de travail</translation>
+    </message>
 </context>
 <context>
     <name>Menus</name>
@@ -609,6 +617,22 @@ Ce qui a été saisi depuis le dernier enregistrement réussi sera perdu en quit
         <source>Remove Reminder</source>
         <translation>Supprimer le rappel</translation>
     </message>
+    <message>
+        <source>Always on Top</source>
+        <translation>Toujours au premier plan</translation>
+    </message>
+    <message>
+        <source>Keep Below Other Windows</source>
+        <translation>Garder sous les autres fenêtres</translation>
+    </message>
+    <message>
+        <source>Show on All Workspaces</source>
+        <translation>Afficher sur tous les espaces de travail</translation>
+    </message>
+    <message>
+        <source>Lock Text</source>
+        <translation>Verrouiller le texte</translation>
+    </message>
 </context>
 <context>
     <name>NoteController</name>
@@ -669,10 +693,6 @@ Ce qui a été saisi depuis le dernier enregistrement réussi sera perdu en quit
         <translation>Agrandir d’un cran le texte de toute la note.</translation>
     </message>
     <message>
-        <source>Text styles, fonts, colors, translucency, collapsing and export (%1).</source>
-        <translation>Styles de texte, polices, couleurs, translucidité, repli et exportation (%1).</translation>
-    </message>
-    <message>
         <source>Delete this note; a note with text asks before it goes.</source>
         <translation>Supprimer cette note&#xa0;; une note contenant du texte demande confirmation.</translation>
     </message>
@@ -715,6 +735,18 @@ Ce qui a été saisi depuis le dernier enregistrement réussi sera perdu en quit
     <message>
         <source>Reminder</source>
         <translation>Rappel</translation>
+    </message>
+    <message>
+        <source>Text locked</source>
+        <translation>Texte verrouillé</translation>
+    </message>
+    <message>
+        <source>The text is locked: it cannot be changed. Lock Text in the More menu unlocks it.</source>
+        <translation>Le texte est verrouillé : il ne peut pas être modifié. «&#xa0;Verrouiller le texte&#xa0;» dans le menu Plus le déverrouille.</translation>
+    </message>
+    <message>
+        <source>Text styles, fonts, colors, translucency, collapsing, where the window stays, locking the text and export (%1).</source>
+        <translation>Styles de texte, polices, couleurs, translucidité, repli, place de la fenêtre, verrouillage du texte et exportation (%1).</translation>
     </message>
 </context>
 <context>

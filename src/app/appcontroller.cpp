@@ -96,6 +96,11 @@ AppController::AppController(const Store& store, const QString& preferencesFile,
     m_retryTimer.setInterval(SaveMonitor::retryIntervalMs);
     connect(&m_retryTimer, &QTimer::timeout, this, &AppController::saveNowTimer);
     m_monotonic.start();
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (state != Qt::ApplicationActive)
+                    settleNotesBelow();
+            });
     QString computer = m_prefs.stringValue(prefs::computerId).value_or(QString());
     if (computer.isEmpty()) {
         computer = notehistory::newComputerId();
@@ -396,7 +401,7 @@ void AppController::appendNote(const NoteData& data)
 NoteController* AppController::addNote(const NoteData& data)
 {
     auto note = std::make_unique<NoteController>(data, this);
-    note->applyLevel(m_prefs.plainBool(prefs::onTop));
+    note->applyDefaults(stayDefaults());
     note->applyTaskbarPresence(showInDock());
     note->ensureOnScreen();
     if (m_menus)
@@ -834,12 +839,22 @@ void AppController::toggleVisible()
 
 void AppController::bringToFront()
 {
-    // Screens may have gone since the notes were loaded.
+    // Screens may have gone since the notes were loaded; notes kept below
+    // come up as well, and go back down once another program is in use again.
     if (m_visible) {
-        for (const auto& note : m_notes)
+        for (const auto& note : m_notes) {
             note->ensureOnScreen();
+            if (note->window()->isVisible())
+                note->bringUp();
+        }
     }
     showAll();
+}
+
+void AppController::settleNotesBelow()
+{
+    for (const auto& note : m_notes)
+        note->settleBelow();
 }
 
 void AppController::collapseAll()
@@ -939,8 +954,49 @@ bool AppController::onTop() const
 void AppController::setOnTop(bool on)
 {
     m_prefs.setBool(prefs::onTop, on);
+    if (on && keepBelow())
+        m_prefs.setBool(prefs::keepBelow, false);
+    applyStayDefaults();
+}
+
+bool AppController::keepBelow() const
+{
+    return m_prefs.plainBool(prefs::keepBelow);
+}
+
+void AppController::setKeepBelow(bool on)
+{
+    m_prefs.setBool(prefs::keepBelow, on);
+    if (on && onTop())
+        m_prefs.setBool(prefs::onTop, false);
+    applyStayDefaults();
+}
+
+bool AppController::allWorkspaces() const
+{
+    return m_prefs.plainBool(prefs::allWorkspaces);
+}
+
+void AppController::setAllWorkspaces(bool on)
+{
+    m_prefs.setBool(prefs::allWorkspaces, on);
+    applyStayDefaults();
+}
+
+NoteController::StayDefaults AppController::stayDefaults() const
+{
+    // Both set by hand in the file: on top, as before there was a choice.
+    const WindowLevel level = onTop()       ? WindowLevel::Above
+                              : keepBelow() ? WindowLevel::Below
+                                            : WindowLevel::Normal;
+    return {level, allWorkspaces()};
+}
+
+void AppController::applyStayDefaults()
+{
+    const NoteController::StayDefaults defaults = stayDefaults();
     for (const auto& note : m_notes)
-        note->applyLevel(on);
+        note->applyDefaults(defaults);
 }
 
 bool AppController::showInDock() const
@@ -1018,6 +1074,8 @@ menumodel::State AppController::menuState() const
     state.visible = m_visible;
     state.noteCount = int(noteCount());
     state.onTop = onTop();
+    state.keepBelow = keepBelow();
+    state.allWorkspaces = allWorkspaces();
     state.magneticEdges = magneticEdges();
     // Absent or not an integer reads as 20, which marks "Normal (20 pt)".
     state.gridSize = m_prefs.intValue(prefs::gridSize);
@@ -1078,6 +1136,12 @@ void AppController::run(menumodel::Command command, int tag)
         break;
     case Command::ToggleOnTop:
         toggleOnTop();
+        break;
+    case Command::ToggleKeepBelow:
+        toggleKeepBelow();
+        break;
+    case Command::ToggleAllWorkspaces:
+        toggleAllWorkspaces();
         break;
     case Command::ToggleMagnet:
         toggleMagnet();
@@ -1145,6 +1209,16 @@ void AppController::showAbout()
 void AppController::toggleOnTop()
 {
     setOnTop(!onTop());
+}
+
+void AppController::toggleKeepBelow()
+{
+    setKeepBelow(!keepBelow());
+}
+
+void AppController::toggleAllWorkspaces()
+{
+    setAllWorkspaces(!allWorkspaces());
 }
 
 void AppController::toggleMagnet()

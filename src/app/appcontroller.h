@@ -169,6 +169,11 @@ public:
     // the tests use directly.
     void showAbout();
     void toggleOnTop();
+    void toggleKeepBelow();
+    void toggleAllWorkspaces();
+    void applyStayDefaults();
+    void settleNotesBelow();
+    [[nodiscard]] NoteController::StayDefaults stayDefaults() const;
     void toggleMagnet();
     void toggleAutoUpdate();
     void toggleSpelling();
@@ -227,6 +232,11 @@ public:
     void setMagneticEdges(bool on);
     [[nodiscard]] bool onTop() const;
     void setOnTop(bool on);
+    // Defaults of notes without their own choice; on and below exclude each other.
+    [[nodiscard]] bool keepBelow() const;
+    void setKeepBelow(bool on);
+    [[nodiscard]] bool allWorkspaces() const;
+    void setAllWorkspaces(bool on);
     [[nodiscard]] bool showInDock() const;
     void setShowInDock(bool on);
     [[nodiscard]] bool showInMenuBar() const;

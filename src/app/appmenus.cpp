@@ -37,6 +37,8 @@ bool isSetting(Command command)
 {
     switch (command) {
     case Command::ToggleOnTop:
+    case Command::ToggleKeepBelow:
+    case Command::ToggleAllWorkspaces:
     case Command::ToggleMagnet:
     case Command::ToggleSpelling:
     case Command::SetSpellingLanguage:
@@ -91,6 +93,8 @@ double pointSizeOf(const QTextCharFormat& format, const QTextEdit* edit)
 // the differences between runs.
 void stepFontSize(QTextEdit* edit, double step)
 {
+    if (edit->isReadOnly())
+        return;
     auto resized = [&](const QTextCharFormat& format) {
         QTextCharFormat change;
         change.setFontPointSize(std::max(1.0, pointSizeOf(format, edit) + step));
@@ -217,10 +221,12 @@ void performTextCommand(Command command, QTextEdit* edit)
         return;
     switch (command) {
     case Command::Undo:
-        edit->undo();
+        if (!edit->isReadOnly())
+            edit->undo();
         break;
     case Command::Redo:
-        edit->redo();
+        if (!edit->isReadOnly())
+            edit->redo();
         break;
     case Command::Cut:
         edit->cut();

@@ -27,6 +27,8 @@ enum class Command
     ExpandAll,
     ArrangeNotes, // the row's tag: 0 top left, 1 top right
     ToggleOnTop,
+    ToggleKeepBelow,
+    ToggleAllWorkspaces,
     ToggleMagnet,
     ToggleSpelling,
     SetSpellingLanguage, // the row's tag: the index in State::spellingLanguages
@@ -95,6 +97,8 @@ struct State
     bool visible = true;
     int noteCount = 0;
     bool onTop = false; // the stored Boolean, false when unset
+    bool keepBelow = false;
+    bool allWorkspaces = false;
     bool magneticEdges = true;
     std::optional<qint64> gridSize; // the stored value when it is an integer
     bool loginEnabled = false;

@@ -45,6 +45,9 @@ inline constexpr BoolKey showInMenuBar{"showInMenuBar", true};
 inline constexpr BoolKey autoUpdateCheck{"autoUpdateCheck", true};
 // Read with the plain Boolean reading: absent is false.
 inline constexpr BoolKey onTop{"onTop", false};
+// The defaults of notes without their own choice; kept below excludes on top.
+inline constexpr BoolKey keepBelow{"keepBelow", false};
+inline constexpr BoolKey allWorkspaces{"allWorkspaces", false};
 inline constexpr BoolKey launchedBefore{"launchedBefore", false};
 // Absent or not a date: the distant past.
 inline constexpr DateKey lastUpdateCheck{"lastUpdateCheck"};

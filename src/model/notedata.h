@@ -14,6 +14,14 @@
 // Members of a note or of the file that this version does not know, written by
 // a newer program: each value's JSON text as it was read, written back as it is.
 using OtherMembers = std::map<QString, QByteArray>;
+// How a note's window stands among the others when the note chooses it
+// itself; a note without its own choice follows the app-wide default.
+enum class WindowLevel
+{
+    Normal,
+    Above, // always on top
+    Below, // kept below other windows, on the desktop
+};
 
 // Each computer that changed a note, with how many changes it made to it.
 using VersionVector = std::map<QString, qint64>;
@@ -40,7 +48,8 @@ struct NoteHistory
 {
     VersionVector versions;
     // Keyed by field group ("text", "rtfd", "frame", "colorIndex", "font",
-    // "translucent", "reminder"); a group never changed since the note was made has none.
+    // "translucent", "reminder", "allWorkspaces", "windowLevel", "textLocked"); a group never
+    // changed since the note was made has none.
     std::map<QString, Dot> changes;
     // A version set beside another after both computers changed its words: the
     // note it was set beside, and the versions it had then. Edits of that
@@ -71,6 +80,11 @@ struct NoteData
     std::optional<bool> translucent;
     std::optional<bool> collapsed;
     std::optional<double> expandedHeight;
+    // Where the window stays and whether its words are locked: the note's own
+    // choices, absent when it follows the defaults.
+    std::optional<bool> allWorkspaces;
+    std::optional<WindowLevel> windowLevel;
+    std::optional<bool> textLocked;
     // Kept in the file as an extra member; absent in files of programs that
     // do not keep it, whose notes merge by comparison with the last version seen.
     std::optional<NoteHistory> history;

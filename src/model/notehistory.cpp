@@ -68,8 +68,9 @@ bool later(const std::optional<Dot>& a, const std::optional<Dot>& b)
 
 const std::vector<QString>& groups()
 {
-    static const std::vector<QString> all{textGroup, rtfdGroup,        frameGroup,   colorGroup,
-                                          fontGroup, translucentGroup, reminderGroup};
+    static const std::vector<QString> all{
+        textGroup,        rtfdGroup,     frameGroup,      colorGroup, fontGroup,
+        translucentGroup, reminderGroup, workspacesGroup, levelGroup, lockGroup};
     return all;
 }
 
@@ -90,6 +91,12 @@ bool sameGroup(const NoteData& a, const NoteData& b, const QString& group)
         return a.translucent == b.translucent;
     if (group == reminderGroup)
         return a.reminder == b.reminder;
+    if (group == workspacesGroup)
+        return a.allWorkspaces == b.allWorkspaces;
+    if (group == levelGroup)
+        return a.windowLevel == b.windowLevel;
+    if (group == lockGroup)
+        return a.textLocked == b.textLocked;
     return true;
 }
 
@@ -125,6 +132,12 @@ bool groupLess(const NoteData& a, const NoteData& b, const QString& group)
             return !a.reminder.has_value();
         return a.reminder && key(*a.reminder) < key(*b.reminder);
     }
+    if (group == workspacesGroup)
+        return optionalLess(a.allWorkspaces, b.allWorkspaces);
+    if (group == levelGroup)
+        return optionalLess(a.windowLevel, b.windowLevel);
+    if (group == lockGroup)
+        return optionalLess(a.textLocked, b.textLocked);
     return false;
 }
 
@@ -150,6 +163,12 @@ void takeGroup(NoteData& to, const NoteData& from, const QString& group)
         to.translucent = from.translucent;
     } else if (group == reminderGroup) {
         to.reminder = from.reminder;
+    } else if (group == workspacesGroup) {
+        to.allWorkspaces = from.allWorkspaces;
+    } else if (group == levelGroup) {
+        to.windowLevel = from.windowLevel;
+    } else if (group == lockGroup) {
+        to.textLocked = from.textLocked;
     }
 }
 

@@ -33,6 +33,9 @@ inline const QString colorGroup = QStringLiteral("colorIndex");
 inline const QString fontGroup = QStringLiteral("font");
 inline const QString translucentGroup = QStringLiteral("translucent");
 inline const QString reminderGroup = QStringLiteral("reminder");
+inline const QString workspacesGroup = QStringLiteral("allWorkspaces");
+inline const QString levelGroup = QStringLiteral("windowLevel");
+inline const QString lockGroup = QStringLiteral("textLocked");
 [[nodiscard]] const std::vector<QString>& groups();
 // Whether two records hold the same values in a group.
 [[nodiscard]] bool sameGroup(const NoteData& a, const NoteData& b, const QString& group);

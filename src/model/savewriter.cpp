@@ -45,7 +45,8 @@ bool sameRecord(const NoteData& a, const NoteData& b)
            sameNumber(a.y, b.y) && sameNumber(a.w, b.w) && sameNumber(a.h, b.h) &&
            a.colorIndex == b.colorIndex && a.fontName == b.fontName &&
            sameNumber(a.fontSize, b.fontSize) && a.translucent == b.translucent &&
-           a.collapsed == b.collapsed &&
+           a.collapsed == b.collapsed && a.allWorkspaces == b.allWorkspaces &&
+           a.windowLevel == b.windowLevel && a.textLocked == b.textLocked &&
            a.expandedHeight.has_value() == b.expandedHeight.has_value() &&
            (!a.expandedHeight || sameNumber(*a.expandedHeight, *b.expandedHeight)) &&
            a.history == b.history && a.reminder == b.reminder && a.otherMembers == b.otherMembers;

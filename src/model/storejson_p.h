@@ -1,6 +1,8 @@
 // What the reader and the writer of the store file share.
 #pragma once
 
+#include "notedata.h"
+
 #include <QString>
 
 #include <array>
@@ -11,6 +13,7 @@ namespace storejson::detail {
 
 enum class NoteMember
 {
+    AllWorkspaces,
     Collapsed,
     ColorIndex,
     ExpandedHeight,
@@ -22,8 +25,10 @@ enum class NoteMember
     Reminder,
     Rtfd,
     Text,
+    TextLocked,
     Translucent,
     W,
+    WindowLevel,
     X,
     Y,
 };
@@ -36,7 +41,8 @@ struct NoteMemberName
 };
 
 // The members of a note, ascending by name: the order they are written in.
-inline constexpr std::array<NoteMemberName, 15> noteMembers{{
+inline constexpr std::array<NoteMemberName, 18> noteMembers{{
+    {"allWorkspaces", NoteMember::AllWorkspaces, false},
     {"collapsed", NoteMember::Collapsed, false},
     {"colorIndex", NoteMember::ColorIndex, true},
     {"expandedHeight", NoteMember::ExpandedHeight, false},
@@ -48,11 +54,27 @@ inline constexpr std::array<NoteMemberName, 15> noteMembers{{
     {"reminder", NoteMember::Reminder, false},
     {"rtfd", NoteMember::Rtfd, false},
     {"text", NoteMember::Text, true},
+    {"textLocked", NoteMember::TextLocked, false},
     {"translucent", NoteMember::Translucent, false},
     {"w", NoteMember::W, true},
+    {"windowLevel", NoteMember::WindowLevel, false},
     {"x", NoteMember::X, true},
     {"y", NoteMember::Y, true},
 }};
+
+// A window level's name in the file.
+[[nodiscard]] constexpr std::string_view windowLevelName(WindowLevel level)
+{
+    switch (level) {
+    case WindowLevel::Above:
+        return "above";
+    case WindowLevel::Below:
+        return "below";
+    case WindowLevel::Normal:
+        break;
+    }
+    return "normal";
+}
 
 [[nodiscard]] constexpr unsigned bitOf(NoteMember member)
 {

@@ -173,6 +173,27 @@ private:
         }
         case NoteMember::History:
             return history(note.history);
+        // The note's own choices, read leniently like the history: a value of
+        // another shape (a newer program's) is dropped, never the file.
+        case NoteMember::AllWorkspaces:
+            return lenientBool(note.allWorkspaces);
+        case NoteMember::TextLocked:
+            return lenientBool(note.textLocked);
+        case NoteMember::WindowLevel: {
+            note.windowLevel.reset();
+            if (!startsWith('"'))
+                return skipValue();
+            QString name;
+            if (!string(name))
+                return false;
+            for (const WindowLevel level :
+                 {WindowLevel::Normal, WindowLevel::Above, WindowLevel::Below}) {
+                const std::string_view known = windowLevelName(level);
+                if (name == QLatin1StringView(known.data(), qsizetype(known.size())))
+                    note.windowLevel = level;
+            }
+            return true;
+        }
         case NoteMember::Reminder: {
             // Like the history, read leniently: one of another shape (a newer
             // program's) is dropped, never the file.
@@ -197,6 +218,18 @@ private:
         if (!d)
             return false;
         field = *d;
+        return true;
+    }
+
+    bool lenientBool(std::optional<bool>& field)
+    {
+        field.reset();
+        if (literal("true"))
+            field = true;
+        else if (literal("false"))
+            field = false;
+        else
+            return skipValue();
         return true;
     }
 

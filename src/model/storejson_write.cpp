@@ -318,6 +318,12 @@ void writeReminder(Writer& out, int level, const Reminder& reminder)
 bool hasMember(const NoteData& note, NoteMember member)
 {
     switch (member) {
+    case NoteMember::AllWorkspaces:
+        return note.allWorkspaces.has_value();
+    case NoteMember::TextLocked:
+        return note.textLocked.has_value();
+    case NoteMember::WindowLevel:
+        return note.windowLevel.has_value();
     case NoteMember::Collapsed:
         return note.collapsed.has_value();
     case NoteMember::ExpandedHeight:
@@ -339,6 +345,17 @@ bool hasMember(const NoteData& note, NoteMember member)
 bool writeMember(Writer& out, int level, const NoteData& note, NoteMember member)
 {
     switch (member) {
+    case NoteMember::AllWorkspaces:
+        out.boolean(*note.allWorkspaces);
+        return true;
+    case NoteMember::TextLocked:
+        out.boolean(*note.textLocked);
+        return true;
+    case NoteMember::WindowLevel: {
+        const std::string_view name = windowLevelName(*note.windowLevel);
+        out.ascii(QByteArray(name.data(), qsizetype(name.size())));
+        return true;
+    }
     case NoteMember::Collapsed:
         out.boolean(*note.collapsed);
         return true;

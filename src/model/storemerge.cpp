@@ -224,8 +224,8 @@ NoteOutcome mergeVersioned(const NoteData& ours, const NoteData& theirs,
     merged.otherMembers = joinedMembers(ours.otherMembers, theirs.otherMembers);
     merged.history->versions = joined(ours.history->versions, theirs.history->versions);
     merged.history->setAside = united(ours.history->setAside, theirs.history->setAside);
-    for (const QString& group :
-         {frameGroup, colorGroup, fontGroup, translucentGroup, reminderGroup}) {
+    for (const QString& group : {frameGroup, colorGroup, fontGroup, translucentGroup, reminderGroup,
+                                 workspacesGroup, levelGroup, lockGroup}) {
         if (pick(ours, theirs, group) == Side::Theirs)
             takeChange(merged, theirs, group);
     }
@@ -331,7 +331,8 @@ bool sameContent(const NoteData& a, const NoteData& b)
 {
     return a.text == b.text && a.rtfd == b.rtfd && a.colorIndex == b.colorIndex &&
            a.fontName == b.fontName && a.fontSize == b.fontSize && a.translucent == b.translucent &&
-           a.collapsed == b.collapsed;
+           a.collapsed == b.collapsed && a.allWorkspaces == b.allWorkspaces &&
+           a.windowLevel == b.windowLevel && a.textLocked == b.textLocked;
 }
 
 bool sameFrame(const NoteData& a, const NoteData& b)

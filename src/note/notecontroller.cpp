@@ -22,6 +22,7 @@
 #include "textsizelabel.h"
 #include "textstyling.h"
 #include "topbar.h"
+#include "windowhints.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -47,6 +48,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -207,6 +209,8 @@ NoteController::NoteController(const NoteData& data, NoteHost* app)
     if (Speller* speller = m_app ? m_app->speller() : nullptr)
         static_cast<NoteTextEdit*>(m_textView)->startSpellChecking(speller);
     applyTranslucency();
+    applyTextLock();
+    applyStays();
     updateSizeLabel();
     if (m_data.collapsed == true)
         setCollapsed(true, false);
@@ -327,6 +331,7 @@ void NoteController::buildWindow(const QRectF& designFrame)
     m_window->raiseGrips();
 
     connect(m_window, &NoteWindow::touched, this, &NoteController::ensureControls);
+    connect(m_window, &NoteWindow::aboutToMap, this, &NoteController::applyWorkspaceHint);
     connect(m_window, &NoteWindow::moved, this, &NoteController::windowDidMove);
     connect(m_window, &NoteWindow::resized, this, &NoteController::windowDidResize);
     connect(m_window, &NoteWindow::liveResizeEnded, this, &NoteController::windowDidEndLiveResize);
@@ -359,10 +364,18 @@ void NoteController::ensureControls()
                                 tr("Make the whole note's text one step larger."));
     m_moreButton =
         iconButton(m_header, int(Icon::More), tr("More"),
-                   tr("Text styles, fonts, colors, translucency, collapsing and export (%1).")
+                   tr("Text styles, fonts, colors, translucency, collapsing, where the window "
+                      "stays, locking the text and export (%1).")
                        .arg(moreMenuKey().toString(QKeySequence::NativeText)));
     m_deleteButton = iconButton(m_header, int(Icon::Trash), tr("Delete note"),
                                 tr("Delete this note; a note with text asks before it goes."));
+    m_lockMark = new QLabel(m_header);
+    m_lockMark->setPixmap(noteicons::icon(Icon::Lock).pixmap(noteicons::iconSize));
+    m_lockMark->setAlignment(Qt::AlignCenter);
+    m_lockMark->setAccessibleName(tr("Text locked"));
+    m_lockMark->setToolTip(tr("The text is locked: it cannot be changed. Lock Text in the More "
+                              "menu unlocks it."));
+    m_lockMark->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_titleLabel = new PassthroughLabel(m_header);
     m_titleLabel->setFont(barFont(QFont::DemiBold));
     m_titleLabel->setPalette(titlePalette(m_titleLabel->palette()));
@@ -404,6 +417,7 @@ void NoteController::ensureControls()
     m_titleLabel->setVisible(collapsed);
     m_moreButton->show();
     m_deleteButton->show();
+    m_lockMark->setVisible(isTextLocked());
     m_header->update();
 }
 
@@ -420,7 +434,10 @@ void NoteController::placeControls()
     m_largerButton->setGeometry(at.parts[Larger].translated(-origin));
     m_moreButton->setGeometry(at.parts[More]);
     m_deleteButton->setGeometry(at.parts[Delete]);
+    m_lockMark->setGeometry(at.parts[Lock]);
     QRect title = at.title;
+    if (isTextLocked())
+        title.setRight(at.parts[Lock].left() - 2);
     if (m_bell && m_bell->isVisibleTo(m_header))
         title.setRight(std::min(title.right(), at.parts[Bell].left() - 1));
     m_titleLabel->setGeometry(title);
@@ -464,10 +481,18 @@ void NoteController::paintRestingControls(QPainter& painter) const
     }
     drawButton(More, Icon::More);
     drawButton(Delete, Icon::Trash);
+    QRect titleRect = at.title;
+    if (isTextLocked()) {
+        const QRect lock = at.parts[Lock];
+        const int side = noteicons::iconSize;
+        painter.drawPixmap(
+            QRect(lock.center() - QPoint(side / 2 - 1, side / 2 - 1), QSize(side, side)),
+            noteicons::icon(Icon::Lock).pixmap(side, painter.device()->devicePixelRatioF()));
+        titleRect.setRight(lock.left() - 2);
+    }
     if (collapsed) {
         const QFont& font = barFont(QFont::DemiBold);
         painter.setFont(font);
-        QRect titleRect = at.title;
         if (m_bell && m_bell->isVisibleTo(m_header))
             titleRect.setRight(std::min(titleRect.right(), at.parts[Bell].left() - 1));
         const QString title =
@@ -567,6 +592,9 @@ void NoteController::replaceData(const NoteData& data)
     m_data.reminder = data.reminder;
     if (old.reminder != data.reminder)
         updateBell();
+    m_data.allWorkspaces = data.allWorkspaces;
+    m_data.windowLevel = data.windowLevel;
+    m_data.textLocked = data.textLocked;
     if (old.text != data.text || old.rtfd != data.rtfd || old.fontName != data.fontName ||
         old.fontSize != data.fontSize) {
         // The record is already the new one: the change notices the filling
@@ -596,6 +624,10 @@ void NoteController::replaceData(const NoteData& data)
         applyColor();
     if (old.translucent != data.translucent)
         applyTranslucency();
+    if (old.textLocked != data.textLocked)
+        applyTextLock();
+    if (old.windowLevel != data.windowLevel || old.allWorkspaces != data.allWorkspaces)
+        applyStays();
     if (data.collapsed.value_or(false) != isCollapsed())
         setCollapsed(data.collapsed.value_or(false), false);
     else if (isCollapsed() && m_titleLabel)
@@ -795,7 +827,9 @@ void NoteController::restyleAll(const std::function<QFont(const QFont&)>& transf
 void NoteController::showMoreMenu()
 {
     ensureControls(); // the menu opens under its button
-    m_window->raise();
+    // A note kept below stays below: the menu opens where it is.
+    if (windowLevel() != WindowLevel::Below)
+        m_window->raise();
     m_window->activateWindow();
     m_textView->setFocus();
 
@@ -803,10 +837,13 @@ void NoteController::showMoreMenu()
     const bool translucent = m_data.translucent == true;
     const bool collapsed = isCollapsed();
     const bool pending = m_data.reminder && reminders::isPending(*m_data.reminder);
+    const notemenus::Stays stays{windowLevel() == WindowLevel::Above,
+                                 windowLevel() == WindowLevel::Below, onAllWorkspaces(),
+                                 isTextLocked()};
     const bool alive =
-        runMenu(*m_moreButton, [translucent, collapsed, pending, &chosen](QMenu& menu) {
+        runMenu(*m_moreButton, [translucent, collapsed, stays, pending, &chosen](QMenu& menu) {
             notemenus::fillMoreMenu(
-                menu, translucent, collapsed,
+                menu, translucent, collapsed, stays,
                 [&chosen](notemenus::Command command) { chosen = command; }, pending);
         });
     if (alive && chosen)
@@ -818,6 +855,26 @@ void NoteController::runCommand(notemenus::Command command)
     // The dialogs check for the note's removal themselves; nothing of this note
     // is touched after one of them returns.
     using notemenus::Command;
+    switch (command) {
+    case Command::ToggleOnTop:
+        toggleLevel(WindowLevel::Above);
+        return;
+    case Command::ToggleKeepBelow:
+        toggleLevel(WindowLevel::Below);
+        return;
+    case Command::ToggleAllWorkspaces:
+        toggleAllWorkspaces();
+        return;
+    case Command::ToggleLockText:
+        toggleTextLocked();
+        return;
+    default:
+        break;
+    }
+    // The rest change the text: nothing of a locked note's.
+    if (isTextLocked() && command != Command::ToggleTranslucent &&
+        command != Command::ToggleCollapse && command != Command::ExportNote)
+        return;
     switch (command) {
     case Command::Bold:
         textstyling::toggleBold(*m_textView);
@@ -857,6 +914,7 @@ void NoteController::runCommand(notemenus::Command command)
         break;
     case Command::RemoveReminder:
         setReminder(std::nullopt);
+    default:
         break;
     }
 }
@@ -1016,11 +1074,100 @@ void NoteController::exportNote()
 
 // --- level and taskbar ------------------------------------------------------
 
-void NoteController::applyLevel(bool onTop)
+void NoteController::applyDefaults(const StayDefaults& defaults)
 {
+    m_defaults = defaults;
+    applyStays();
+}
+
+WindowLevel NoteController::windowLevel() const
+{
+    return m_data.windowLevel.value_or(m_defaults.level);
+}
+
+bool NoteController::onAllWorkspaces() const
+{
+    return m_data.allWorkspaces.value_or(m_defaults.allWorkspaces);
+}
+
+void NoteController::toggleLevel(WindowLevel level)
+{
+    m_data.windowLevel = windowLevel() == level ? WindowLevel::Normal : level;
+    applyStays();
+    if (m_app)
+        m_app->noteChanged();
+}
+
+void NoteController::toggleAllWorkspaces()
+{
+    m_data.allWorkspaces = !onAllWorkspaces();
+    applyStays();
+    if (m_app)
+        m_app->noteChanged();
+}
+
+void NoteController::toggleTextLocked()
+{
+    m_data.textLocked = !isTextLocked();
+    applyTextLock();
+    if (m_app)
+        m_app->noteChanged();
+}
+
+void NoteController::applyStays()
+{
+    m_broughtUp = false;
+    // Qt asks the window manager for the above and below states itself, and
+    // keeps asking whenever it maps the window or changes its flags.
+    const WindowLevel level = windowLevel();
     Qt::WindowFlags flags = m_window->windowFlags();
-    flags.setFlag(Qt::WindowStaysOnTopHint, onTop);
+    flags.setFlag(Qt::WindowStaysOnTopHint, level == WindowLevel::Above);
+    flags.setFlag(Qt::WindowStaysOnBottomHint, level == WindowLevel::Below);
     setWindowFlagsKeepingState(flags);
+    // Shown again or not yet shown: the hint goes in before the next mapping.
+    if (m_window->isVisible())
+        applyWorkspaceHint();
+}
+
+void NoteController::bringUp()
+{
+    QWindow* handle = m_window->windowHandle();
+    if (windowLevel() == WindowLevel::Below && handle && m_window->isVisible()) {
+        windowhints::setKeptBelow(*handle, false);
+        m_broughtUp = true;
+    }
+    m_window->raise();
+}
+
+void NoteController::settleBelow()
+{
+    if (!m_broughtUp)
+        return;
+    m_broughtUp = false;
+    QWindow* handle = m_window->windowHandle();
+    if (windowLevel() == WindowLevel::Below && handle)
+        windowhints::setKeptBelow(*handle, true);
+}
+
+void NoteController::applyWorkspaceHint()
+{
+    if (QWindow* handle = m_window->windowHandle())
+        windowhints::setOnAllWorkspaces(*handle, onAllWorkspaces());
+}
+
+void NoteController::applyTextLock()
+{
+    auto* edit = m_textView;
+    const bool locked = isTextLocked();
+    edit->setReadOnly(locked);
+    // Read-only still selects and copies, from the keyboard too.
+    if (locked)
+        edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    if (m_lockMark) {
+        m_lockMark->setVisible(locked);
+        placeControls();
+    }
+    m_header->update();
 }
 
 void NoteController::applyTaskbarPresence(bool showInTaskbar)

@@ -72,7 +72,26 @@ public:
     // The note goes on under another id (its version was set beside another's).
     void changeId(const QUuid& id) { m_data.id = id; }
 
-    void applyLevel(bool onTop);
+    // The app-wide choices a note without its own follows.
+    struct StayDefaults
+    {
+        WindowLevel level = WindowLevel::Normal;
+        bool allWorkspaces = false;
+    };
+    void applyDefaults(const StayDefaults& defaults);
+    // Where the window stays now: the note's own choice, else the default.
+    [[nodiscard]] WindowLevel windowLevel() const;
+    [[nodiscard]] bool onAllWorkspaces() const;
+    [[nodiscard]] bool isTextLocked() const { return m_data.textLocked == true; }
+    // The note's own choices, from its More menu; kept with the note. Always
+    // on top and kept below exclude each other: the level is one choice.
+    void toggleLevel(WindowLevel level);
+    void toggleAllWorkspaces();
+    void toggleTextLocked();
+    // "Bring Notes to Front": a note kept below comes up too, until
+    // settleBelow() (the user went to another program).
+    void bringUp();
+    void settleBelow();
     // showInDock false: the window skips the taskbar and the task switcher.
     void applyTaskbarPresence(bool showInTaskbar);
 
@@ -191,6 +210,9 @@ private:
     void windowDidEndLiveResize();
     void windowShouldZoom();
     void setWindowFlagsKeepingState(Qt::WindowFlags flags);
+    void applyStays();
+    void applyWorkspaceHint();
+    void applyTextLock();
     void setOwnGeometry(const QRect& geometry);
     [[nodiscard]] bool isOwnGeometry() const;
     void userInteractionStarted();
@@ -200,6 +222,8 @@ private:
 
     NoteData m_data;
     QPointer<NoteHost> m_app;
+    StayDefaults m_defaults;
+    bool m_broughtUp = false;       // kept below, but up for now
     NoteWindow* m_window = nullptr; // owned: deleted in the destructor
     QTextEdit* m_textView = nullptr;
     HeaderView* m_header = nullptr;
@@ -212,6 +236,7 @@ private:
     QToolButton* m_largerButton = nullptr;
     QToolButton* m_moreButton = nullptr;
     QToolButton* m_deleteButton = nullptr;
+    QLabel* m_lockMark = nullptr;
     QTimer* m_snapTimer = nullptr;
     // Reminders: made only for a note that has one.
     QLabel* m_bell = nullptr;

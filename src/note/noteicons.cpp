@@ -44,12 +44,16 @@ QIcon load(const QString& name)
 
 const QIcon& icon(Icon which)
 {
-    static const std::array<QIcon, 6> icons = [] {
+    static const std::array<QIcon, 7> icons = [] {
         initIconResources();
-        return std::array<QIcon, 6>{
-            load(QStringLiteral("palette.svg")),         load(QStringLiteral("textformat.svg")),
-            load(QStringLiteral("minus.svg")),           load(QStringLiteral("plus.svg")),
-            load(QStringLiteral("ellipsis-circle.svg")), load(QStringLiteral("trash.svg")),
+        return std::array<QIcon, 7>{
+            load(QStringLiteral("palette.svg")),
+            load(QStringLiteral("textformat.svg")),
+            load(QStringLiteral("minus.svg")),
+            load(QStringLiteral("plus.svg")),
+            load(QStringLiteral("ellipsis-circle.svg")),
+            load(QStringLiteral("trash.svg")),
+            load(QStringLiteral("lock.svg")),
         };
     }();
     return icons[static_cast<std::size_t>(which)];

@@ -14,6 +14,7 @@ enum class Icon
     Plus,
     More,
     Trash,
+    Lock,
 };
 
 inline constexpr int iconSize = 12;

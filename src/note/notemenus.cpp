@@ -88,12 +88,15 @@ std::vector<Item> fontItems(const QString& fontName)
     return items;
 }
 
-std::vector<Item> moreItems(bool translucent, bool collapsed, bool reminderPending)
+std::vector<Item> moreItems(bool translucent, bool collapsed, const Stays& stays,
+                            bool reminderPending)
 {
-    Item translucency =
-        commandItem(QCoreApplication::translate("Note", "Translucent"), Command::ToggleTranslucent);
-    translucency.checkable = true;
-    translucency.checked = translucent;
+    const auto checkItem = [](const QString& title, Command command, bool checked) {
+        Item item = commandItem(title, command);
+        item.checkable = true;
+        item.checked = checked;
+        return item;
+    };
     std::vector<Item> items{
         commandItem(QCoreApplication::translate("Note", "Bold"), Command::Bold,
                     QKeySequence(Qt::CTRL | Qt::Key_B)),
@@ -112,10 +115,20 @@ std::vector<Item> moreItems(bool translucent, bool collapsed, bool reminderPendi
         commandItem(QCoreApplication::translate("Note", "Show Colors…"), Command::ShowColors,
                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)),
         separatorItem(),
-        translucency,
+        checkItem(QCoreApplication::translate("Note", "Translucent"), Command::ToggleTranslucent,
+                  translucent),
         commandItem(collapsed ? QCoreApplication::translate("Note", "Expand")
                               : QCoreApplication::translate("Note", "Collapse"),
                     Command::ToggleCollapse),
+        separatorItem(),
+        checkItem(QCoreApplication::translate("Note", "Always on Top"), Command::ToggleOnTop,
+                  stays.onTop),
+        checkItem(QCoreApplication::translate("Note", "Keep Below Other Windows"),
+                  Command::ToggleKeepBelow, stays.keepBelow),
+        checkItem(QCoreApplication::translate("Note", "Show on All Workspaces"),
+                  Command::ToggleAllWorkspaces, stays.allWorkspaces),
+        checkItem(QCoreApplication::translate("Note", "Lock Text"), Command::ToggleLockText,
+                  stays.textLocked),
         separatorItem(),
         commandItem(QCoreApplication::translate("Note", "Export Note…"), Command::ExportNote),
     };
@@ -151,10 +164,10 @@ void fillFontMenu(QMenu& menu, const QString& fontName,
     }
 }
 
-void fillMoreMenu(QMenu& menu, bool translucent, bool collapsed,
+void fillMoreMenu(QMenu& menu, bool translucent, bool collapsed, const Stays& stays,
                   const std::function<void(Command)>& run, bool reminderPending)
 {
-    for (const Item& item : moreItems(translucent, collapsed, reminderPending)) {
+    for (const Item& item : moreItems(translucent, collapsed, stays, reminderPending)) {
         QAction* action = addAction(menu, item);
         if (const std::optional<Command> command = item.command) {
             QObject::connect(action, &QAction::triggered, &menu,

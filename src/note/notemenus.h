@@ -29,9 +29,23 @@ enum class Command
     ShowColors,
     ToggleTranslucent,
     ToggleCollapse,
+    ToggleOnTop,
+    ToggleKeepBelow,
+    ToggleAllWorkspaces,
+    ToggleLockText,
     ExportNote,
     RemindMe,
     RemoveReminder,
+};
+
+// Where the note's window stays and whether its words are locked, as the note
+// shows them now (its own choice or the default it follows).
+struct Stays
+{
+    bool onTop = false;
+    bool keepBelow = false;
+    bool allWorkspaces = false;
+    bool textLocked = false;
 };
 
 struct Item
@@ -53,7 +67,7 @@ struct Item
 // The ten families with their labels, the one equal to fontName checked.
 [[nodiscard]] std::vector<Item> fontItems(const QString& fontName);
 // reminderPending: "Remove Reminder" is offered beside "Remind Me…".
-[[nodiscard]] std::vector<Item> moreItems(bool translucent, bool collapsed,
+[[nodiscard]] std::vector<Item> moreItems(bool translucent, bool collapsed, const Stays& stays = {},
                                           bool reminderPending = false);
 
 // Fill an empty menu. The colour items show round swatches, the font items their
@@ -61,7 +75,7 @@ struct Item
 void fillColorMenu(QMenu& menu, qint64 colorIndex, const std::function<void(qint64)>& pick);
 void fillFontMenu(QMenu& menu, const QString& fontName,
                   const std::function<void(const QString&)>& pick);
-void fillMoreMenu(QMenu& menu, bool translucent, bool collapsed,
+void fillMoreMenu(QMenu& menu, bool translucent, bool collapsed, const Stays& stays,
                   const std::function<void(Command)>& run, bool reminderPending = false);
 
 // Where a menu of the top bar opens: 4 points below the button's bottom-left

@@ -278,6 +278,9 @@ bool NoteTextEdit::canInsertFromMimeData(const QMimeData* source) const
 
 void NoteTextEdit::insertFromMimeData(const QMimeData* source)
 {
+    // Qt checks before it calls this; a caller of its own might not.
+    if (isReadOnly())
+        return;
     // Richest first: our own flat RTFD, then RTF from other programs. Data that
     // cannot be read falls through to the next form.
     // Before the text arrives: laid out at once, it may be too tall for Qt.

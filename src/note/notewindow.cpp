@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QMouseEvent>
+#include <QShowEvent>
 #include <QWindowStateChangeEvent>
 
 #include <algorithm>
@@ -227,6 +228,15 @@ void NoteWindow::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     layoutGrips();
     Q_EMIT resized();
+}
+
+void NoteWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Qt sends this before it maps a window it shows (not for a minimised one
+    // coming back, which is mapped already).
+    if (!event->spontaneous())
+        Q_EMIT aboutToMap();
 }
 
 void NoteWindow::changeEvent(QEvent* event)

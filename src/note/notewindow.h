@@ -49,11 +49,14 @@ Q_SIGNALS:
     void zoomRequested();
     // The pointer came over the window, or the window became active.
     void touched();
+    // The window is about to be shown, before the window system maps it.
+    void aboutToMap();
 
 protected:
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
 
 private:

@@ -76,6 +76,8 @@ bool isUnderlined(const QTextCharFormat& format, const QFont& fallback)
 template<class IsOn, class SetOn>
 void toggle(QTextEdit& edit, IsOn isOn, SetOn setOn)
 {
+    if (edit.isReadOnly())
+        return;
     const QFont fallback = edit.document()->defaultFont();
     bool allOn = true;
     for (const QTextCharFormat& format : selectedFormats(edit.textCursor()))
@@ -174,6 +176,8 @@ void toggleUnderline(QTextEdit& edit)
 
 void applyFont(QTextEdit& edit, const QFont& font)
 {
+    if (edit.isReadOnly())
+        return;
     QTextCharFormat change;
     putFont(change, font);
     change.setFontUnderline(font.underline());
@@ -183,6 +187,8 @@ void applyFont(QTextEdit& edit, const QFont& font)
 
 void applyColor(QTextEdit& edit, const QColor& color)
 {
+    if (edit.isReadOnly())
+        return;
     QTextCharFormat change;
     change.setForeground(color);
     edit.mergeCurrentCharFormat(change);
@@ -192,6 +198,8 @@ void applyColor(QTextEdit& edit, const QColor& color)
 // command from a second start is still served); both are checked afterwards.
 void showFontDialog(QTextEdit& edit)
 {
+    if (edit.isReadOnly())
+        return;
     const QPointer<QTextEdit> note(&edit);
     const QFont initial = effectiveFont(edit.currentCharFormat(), edit.document()->defaultFont());
     const QPointer<QFontDialog> dialog = new QFontDialog(initial, edit.window());
@@ -202,6 +210,8 @@ void showFontDialog(QTextEdit& edit)
 
 void showColorDialog(QTextEdit& edit)
 {
+    if (edit.isReadOnly())
+        return;
     const QPointer<QTextEdit> note(&edit);
     const QBrush foreground = edit.currentCharFormat().foreground();
     const QColor initial =

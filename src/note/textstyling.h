@@ -30,7 +30,7 @@ void restyleAll(QTextEdit& edit, const QFont& fallback, const FontTransform& tra
 
 // Selection commands: on the selection, or on the typing format when nothing is
 // selected. Bold, italic and underline are switched on when any selected character
-// lacks them, else off.
+// lacks them, else off. A read-only edit is left as it is, as by the dialogs below.
 void toggleBold(QTextEdit& edit);
 void toggleItalic(QTextEdit& edit);
 void toggleUnderline(QTextEdit& edit);

@@ -7,6 +7,7 @@ namespace {
 constexpr int edgeInset = 8;
 constexpr int sizeLabelWidth = 24;
 constexpr int bellWidth = 14;
+constexpr int lockWidth = 12;
 
 } // namespace
 
@@ -31,8 +32,11 @@ Places places(int barWidth, int barHeight)
     // Right to left: delete, 4, more.
     at.parts[Delete] = QRect(QPoint(barWidth - edgeInset - buttonSide, top), button);
     at.parts[More] = QRect(QPoint(at.parts[Delete].left() - 4 - buttonSide, top), button);
+    // In the gap between the row and More.
+    at.parts[Lock] =
+        QRect(QPoint(at.parts[More].left() - 2 - lockWidth, top), QSize(lockWidth, buttonSide));
     at.parts[Bell] =
-        QRect(QPoint(at.parts[More].left() - 2 - bellWidth, top), QSize(bellWidth, buttonSide));
+        QRect(QPoint(at.parts[Lock].left() - 2 - bellWidth, top), QSize(bellWidth, buttonSide));
     at.title =
         QRect(QPoint(edgeInset, 0), QPoint(at.parts[More].left() - edgeInset - 1, barHeight - 1));
     return at;

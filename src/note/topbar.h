@@ -22,7 +22,8 @@ enum Part
     Larger,
     More,
     Delete,
-    Bell, // a pending reminder, left of More
+    Lock, // the mark of a note whose text is locked, left of More
+    Bell, // a pending reminder, left of the lock's place
     PartCount
 };
 

@@ -352,7 +352,7 @@ private Q_SLOTS:
         state.noteCount = 1;
         AppMenus menus([state] { return state; }, {});
         if (menu == u"more")
-            notemenus::fillMoreMenu(shown, false, false, [](notemenus::Command) {});
+            notemenus::fillMoreMenu(shown, false, false, {}, [](notemenus::Command) {});
         else
             menus.fillCommandMenu(&shown);
         QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&shown);

@@ -176,9 +176,9 @@ void TestAppCommands::notesCarryTheCommandMenuAndShortcuts()
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     QVERIFY(menu);
     const QList<QAction*> actions = menu->actions();
-    QCOMPARE(actions.size(), 36);
+    QCOMPARE(actions.size(), 38);
     QCOMPARE(actions.front()->text(), QStringLiteral("About Quillmote"));
-    QCOMPARE(actions.at(33)->text(), QStringLiteral("Notes: 2"));
+    QCOMPARE(actions.at(35)->text(), QStringLiteral("Notes: 2"));
     menu->close();
 }
 

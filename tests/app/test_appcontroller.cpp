@@ -575,6 +575,24 @@ void TestAppController::preferencesReachEveryNote()
     // Notes made later read the preference as they are added.
     app->newNote();
     QVERIFY(allFlagged(Qt::WindowStaysOnTopHint));
+    // Kept below and on top exclude each other; a note's own choice (here: not
+    // on top) holds.
+    app->noteList().front()->toggleLevel(WindowLevel::Above);
+    app->setKeepBelow(true);
+    QVERIFY(!app->onTop());
+    for (NoteController* note : app->noteList()) {
+        const bool own = note == app->noteList().front();
+        QCOMPARE(note->windowLevel(), own ? WindowLevel::Normal : WindowLevel::Below);
+        QCOMPARE(bool(note->window()->windowFlags() & Qt::WindowStaysOnBottomHint), !own);
+    }
+    app->setAllWorkspaces(true);
+    QVERIFY(app->noteList().back()->onAllWorkspaces());
+    app->setOnTop(true);
+    QVERIFY(!app->keepBelow());
+    for (NoteController* note : app->noteList()) {
+        QCOMPARE(bool(note->window()->windowFlags() & Qt::WindowStaysOnTopHint),
+                 note != app->noteList().front());
+    }
 
     QVERIFY(app->showInDock());
     app->setShowInDock(false);
@@ -596,6 +614,8 @@ void TestAppController::preferencesReachEveryNote()
     Preferences reread(prefsFile());
     QCOMPARE(reread.intValue(prefs::gridSize), qint64(0));
     QVERIFY(reread.plainBool(prefs::onTop));
+    QVERIFY(!reread.plainBool(prefs::keepBelow));
+    QVERIFY(reread.plainBool(prefs::allWorkspaces));
     QVERIFY(!reread.boolValue(prefs::showInDock));
 }
 

@@ -65,7 +65,7 @@ private Q_SLOTS:
         state.noteCount = 0;
         appmenus::fill(&menu, menumodel::commandRows(state, false), handler);
         appmenus::fill(&menu, menumodel::commandRows(state, false), handler); // refill replaces
-        QCOMPARE(menu.actions().size(), 36);
+        QCOMPARE(menu.actions().size(), 38);
 
         QAction* exportAll = actionTitled(&menu, u"Export All Notes\u2026"_s);
         QVERIFY(exportAll);
@@ -91,6 +91,55 @@ private Q_SLOTS:
                                                             {Command::Reload, 0},
                                                             {Command::RestoreNotes, 0}};
         QCOMPARE(calls, expected);
+    }
+
+    // A read-only text (a locked note) is left as it is by every command that
+    // would change it, however it arrives (menu, shortcut, tray).
+    void readOnlyTextTakesNoCommand_data()
+    {
+        QTest::addColumn<Command>("command");
+        const std::pair<const char*, Command> rows[] = {
+            {"undo", Command::Undo},
+            {"redo", Command::Redo},
+            {"cut", Command::Cut},
+            {"paste", Command::Paste},
+            {"paste and match style", Command::PasteAndMatchStyle},
+            {"bold", Command::Bold},
+            {"italic", Command::Italic},
+            {"underline", Command::Underline},
+            {"bulleted list", Command::BulletedList},
+            {"numbered list", Command::NumberedList},
+            {"checklist", Command::Checklist},
+            {"bigger", Command::Bigger},
+            {"smaller", Command::Smaller},
+        };
+        for (const auto& [name, command] : rows)
+            QTest::newRow(name) << command;
+    }
+    void readOnlyTextTakesNoCommand()
+    {
+        QFETCH(Command, command);
+        QTextEdit edit;
+        edit.setPlainText(u"one two"_s);
+        QTextCursor typing(edit.document());
+        typing.movePosition(QTextCursor::End);
+        for (const QString& words : {u" three"_s, u" four"_s}) {
+            typing.beginEditBlock();
+            typing.insertText(words);
+            typing.endEditBlock();
+        }
+        edit.undo(); // something to undo and something to redo
+        QGuiApplication::clipboard()->setText(u"pasted"_s);
+        edit.setReadOnly(true);
+        edit.selectAll();
+        const QString before = edit.toHtml();
+        appmenus::performTextCommand(command, &edit);
+        QCOMPARE(edit.toHtml(), before);
+        // The same command on the editable text does change it.
+        edit.setReadOnly(false);
+        edit.selectAll();
+        appmenus::performTextCommand(command, &edit);
+        QVERIFY(edit.toHtml() != before);
     }
 
     void styleToggles_data()
@@ -213,7 +262,7 @@ private Q_SLOTS:
         QCOMPARE(calls, std::vector<Command>{Command::NewNote});
 
         QMenu* tray = menus.createCommandMenu();
-        QCOMPARE(tray->actions().size(), 36);
+        QCOMPARE(tray->actions().size(), 38);
         delete tray;
     }
 

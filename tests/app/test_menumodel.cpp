@@ -51,8 +51,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("forDock");
         QTest::addColumn<int>("items");
         QTest::addColumn<int>("separators");
-        QTest::newRow("menu") << false << 29 << 7;
-        QTest::newRow("launcher") << true << 25 << 6;
+        QTest::newRow("menu") << false << 31 << 7;
+        QTest::newRow("launcher") << true << 27 << 6;
     }
     void commandListInOrder()
     {
@@ -78,6 +78,8 @@ private Q_SLOTS:
                                u"Remove Reminder"_s,
                                u"-"_s,
                                u"Always on Top"_s,
+                               u"Keep Below Other Windows"_s,
+                               u"Show on All Workspaces"_s,
                                u"Magnetic Edges"_s,
                                u"Spelling"_s,
                                u"Grid"_s,
@@ -100,7 +102,7 @@ private Q_SLOTS:
                                u"Notes: 3"_s,
                                u"-"_s,
                                u"Quit Quillmote"_s};
-        QCOMPARE(titles(rows), forDock ? full.mid(0, 31) : full);
+        QCOMPARE(titles(rows), forDock ? full.mid(0, 33) : full);
         const auto isSeparator = [](const Row& r) { return r.kind == Row::Kind::Separator; };
         QCOMPARE(std::count_if(rows.begin(), rows.end(), isSeparator), separators);
         QCOMPARE(qsizetype(rows.size()) - separators, items);
@@ -208,8 +210,8 @@ private Q_SLOTS:
               Command::CheckForUpdates, Command::Quit})
             QVERIFY(rowWithCommand(rows, always).enabled);
         QCOMPARE(rowWithCommand(rows, Command::FindInNotes).enabled, noteCount > 0);
-        QCOMPARE(rows.at(33).title, u"Notes: "_s + QString::number(noteCount));
-        for (int info : {31, 32, 33}) {
+        QCOMPARE(rows.at(35).title, u"Notes: "_s + QString::number(noteCount));
+        for (int info : {33, 34, 35}) {
             QVERIFY(!rows.at(info).enabled);
             QCOMPARE(rows.at(info).command, Command::None);
         }
@@ -251,6 +253,8 @@ private Q_SLOTS:
         State state;
         state.gridSize = storedGrid;
         state.onTop = flags;
+        state.keepBelow = !flags;
+        state.allWorkspaces = flags;
         state.magneticEdges = !flags;
         state.loginEnabled = flags;
         state.autoUpdateCheck = !flags;
@@ -266,6 +270,8 @@ private Q_SLOTS:
             QCOMPARE(choice.checked, std::optional<bool>(choice.tag == markedTag));
         }
         QCOMPARE(rowWithCommand(rows, Command::ToggleOnTop).checked, flags);
+        QCOMPARE(rowWithCommand(rows, Command::ToggleKeepBelow).checked, !flags);
+        QCOMPARE(rowWithCommand(rows, Command::ToggleAllWorkspaces).checked, flags);
         QCOMPARE(rowWithCommand(rows, Command::ToggleMagnet).checked, !flags);
         QCOMPARE(rowWithCommand(rows, Command::ToggleLogin).checked, flags);
         QCOMPARE(rowWithCommand(rows, Command::ToggleAutoUpdate).checked, !flags);
@@ -333,7 +339,7 @@ private Q_SLOTS:
         state.usingCloud = usingCloud;
         state.cloudName = u"Nextcloud"_s;
         const auto rows = menumodel::commandRows(state, false, platform);
-        QCOMPARE(rows.at(31).title, storage);
+        QCOMPARE(rows.at(33).title, storage);
         QCOMPARE(rowWithCommand(rows, Command::RevealFile).title, showFile);
         QCOMPARE(rowWithCommand(rows, Command::ToggleDock).title, dock);
         QCOMPARE(rowWithCommand(rows, Command::ToggleMenuBar).title, tray);

@@ -63,6 +63,8 @@ private Q_SLOTS:
             u"Erinnern …"_s,
             u"Erinnerung entfernen"_s,
             u"Immer im Vordergrund"_s,
+            u"Hinter anderen Fenstern halten"_s,
+            u"Auf allen Arbeitsflächen zeigen"_s,
             u"Magnetische Kanten"_s,
             u"Rechtschreibung"_s,
             u"Raster"_s,

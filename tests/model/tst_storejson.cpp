@@ -90,8 +90,8 @@ private Q_SLOTS:
     void historiesAndDeletionsRoundTrip();
     void historyOfAnotherShapeIsDropped_data();
     void historyOfAnotherShapeIsDropped();
-    void reminderOfAnotherShapeIsDropped_data();
-    void reminderOfAnotherShapeIsDropped();
+    void addedMemberOfAnotherShapeIsDropped_data();
+    void addedMemberOfAnotherShapeIsDropped();
     void newerMembersAreWrittenBack();
     void notesSharingAnIdAreAllKept();
 };
@@ -250,6 +250,16 @@ void TestStoreJson::decodeAccepts_data()
             n.reminder = Reminder{QDate(2026, 3, 29), QTime(2, 30), "Asia/Kolkata",
                                   Repeat::Weekdays,   false,        {}};
         });
+    row("window choices",
+        {{u"allWorkspaces"_s, "true"}, {u"windowLevel"_s, "\"below\""}, {u"textLocked"_s, "false"}},
+        [](NoteData& n) {
+            n.allWorkspaces = true;
+            n.windowLevel = WindowLevel::Below;
+            n.textLocked = false;
+        });
+    row("window choices null",
+        {{u"allWorkspaces"_s, "null"}, {u"windowLevel"_s, "null"}, {u"textLocked"_s, "null"}},
+        [](NoteData&) {});
     row("rtfd empty", {{u"rtfd"_s, "\"\""}}, [](NoteData& n) { n.rtfd = QByteArray(); });
     row("rtfd one padding", {{u"rtfd"_s, "\"QUI=\""}}, [](NoteData& n) { n.rtfd = "AB"; });
     row("lower-case id", {{u"id"_s, "\"6f9619ff-8b86-d011-b42d-00c04fc964ff\""}}, [](NoteData&) {});
@@ -311,6 +321,9 @@ void TestStoreJson::encodeLayout()
                  Repeat::Weekly,
                  true,
                  QDateTime(QDate(2026, 3, 29), QTime(1, 10), QTimeZone::utc()).toSecsSinceEpoch()};
+    full.allWorkspaces = true;
+    full.windowLevel = WindowLevel::Above;
+    full.textLocked = true;
 
     const QByteArray expected = R"({
     "notes": [
@@ -326,6 +339,7 @@ void TestStoreJson::encodeLayout()
             "y": 2
         },
         {
+            "allWorkspaces": true,
             "collapsed": false,
             "colorIndex": -1,
             "expandedHeight": 1e+300,
@@ -342,8 +356,10 @@ void TestStoreJson::encodeLayout()
             },
             "rtfd": "QUJDRA==",
             "text": "",
+            "textLocked": true,
             "translucent": false,
             "w": 240,
+            "windowLevel": "above",
             "x": 0.1,
             "y": -3
         }
@@ -370,6 +386,14 @@ void TestStoreJson::roundTrip_data()
     note.collapsed = false;
     note.expandedHeight = 0;
     QTest::newRow("optionals present") << note;
+
+    for (const WindowLevel level : {WindowLevel::Normal, WindowLevel::Above, WindowLevel::Below}) {
+        NoteData chosen;
+        chosen.allWorkspaces = level != WindowLevel::Above;
+        chosen.windowLevel = level;
+        chosen.textLocked = level == WindowLevel::Below;
+        QTest::addRow("window level %d", int(level)) << chosen;
+    }
 
     note = NoteData();
     QByteArray binary(1000, '\0');
@@ -507,38 +531,46 @@ void TestStoreJson::historyOfAnotherShapeIsDropped()
     QVERIFY(stones->tombstones.empty());
 }
 
-void TestStoreJson::reminderOfAnotherShapeIsDropped_data()
+void TestStoreJson::addedMemberOfAnotherShapeIsDropped_data()
 {
-    QTest::addColumn<QByteArray>("reminder");
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<QByteArray>("value");
     const QByteArray zone = "\"zone\": \"Europe/Berlin\"";
     const QByteArray due = "\"due\": \"2026-12-16T09:00:00\"";
-    QTest::newRow("string") << QByteArray("\"2026-12-16T09:00:00\"");
-    QTest::newRow("without zone") << QByteArray("{" + due + "}");
-    QTest::newRow("without due") << QByteArray("{" + zone + "}");
-    QTest::newRow("due with offset")
-        << QByteArray("{\"due\": \"2026-12-16T09:00:00+01:00\", " + zone + "}");
-    QTest::newRow("due not a date")
-        << QByteArray("{\"due\": \"2026-13-16T09:00:00\", " + zone + "}");
-    QTest::newRow("unknown repeat")
-        << QByteArray("{" + due + ", \"repeat\": \"hourly\", " + zone + "}");
-    QTest::newRow("done string") << QByteArray("{\"done\": \"yes\", " + due + ", " + zone + "}");
-    QTest::newRow("snooze without Z")
+    QTest::newRow("reminder string") << u"reminder"_s << QByteArray("\"2026-12-16T09:00:00\"");
+    QTest::newRow("reminder without zone") << u"reminder"_s << QByteArray("{" + due + "}");
+    QTest::newRow("reminder without due") << u"reminder"_s << QByteArray("{" + zone + "}");
+    QTest::newRow("reminder due with offset")
+        << u"reminder"_s << QByteArray("{\"due\": \"2026-12-16T09:00:00+01:00\", " + zone + "}");
+    QTest::newRow("reminder due not a date")
+        << u"reminder"_s << QByteArray("{\"due\": \"2026-13-16T09:00:00\", " + zone + "}");
+    QTest::newRow("reminder unknown repeat")
+        << u"reminder"_s << QByteArray("{" + due + ", \"repeat\": \"hourly\", " + zone + "}");
+    QTest::newRow("reminder done string")
+        << u"reminder"_s << QByteArray("{\"done\": \"yes\", " + due + ", " + zone + "}");
+    QTest::newRow("allWorkspaces number") << u"allWorkspaces"_s << QByteArray("1");
+    QTest::newRow("textLocked string") << u"textLocked"_s << QByteArray("\"true\"");
+    QTest::newRow("windowLevel unknown name") << u"windowLevel"_s << QByteArray("\"desktop\"");
+    QTest::newRow("windowLevel upper case") << u"windowLevel"_s << QByteArray("\"Below\"");
+    QTest::newRow("windowLevel boolean") << u"windowLevel"_s << QByteArray("true");
+    QTest::newRow("reminder snooze without Z")
+        << u"reminder"_s
         << QByteArray("{" + due + ", \"snoozedUntil\": \"2026-12-16T09:10:00\", " + zone + "}");
 }
 
-// Like the history, a reminder of another shape (a newer program's) costs only
-// itself: the note and the file are read.
-void TestStoreJson::reminderOfAnotherShapeIsDropped()
+// Like the history, a reminder or a window choice of another shape (a newer
+// program's) costs only itself: the note and the file are read.
+void TestStoreJson::addedMemberOfAnotherShapeIsDropped()
 {
-    QFETCH(QByteArray, reminder);
+    QFETCH(QString, member);
+    QFETCH(QByteArray, value);
     const std::optional<StoreFile> read =
-        storejson::decode(fileWithNotes({noteObject({{u"reminder"_s, reminder}})}));
+        storejson::decode(fileWithNotes({noteObject({{member, value}})}));
     QVERIFY(read);
     QCOMPARE(read->notes.size(), 1u);
-    QVERIFY(!read->notes.front().reminder);
-    QCOMPARE(read->notes.front().text, u"hi"_s);
+    QVERIFY(read->notes.front() == soundNote());
     // A JSON fault inside it is still a fault of the file.
-    QVERIFY(!storejson::decode(fileWithNotes({noteObject({{u"reminder"_s, "{\"due\": }"}})})));
+    QVERIFY(!storejson::decode(fileWithNotes({noteObject({{member, "{\"due\": }"}})})));
 }
 
 // A newer program's members, of the file and of each note, come back byte for

@@ -11,12 +11,14 @@
 #include "richtext.h"
 #include "rtf.h"
 #include "spellhighlighter.h"
+#include "textstyling.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -1119,7 +1121,7 @@ private Q_SLOTS:
         const QRect before = note.window()->geometry();
 
         note.applyTaskbarPresence(false);
-        note.applyLevel(true);
+        note.applyDefaults({WindowLevel::Above, false});
         const Qt::WindowFlags flags = note.window()->windowFlags();
         QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);
         QVERIFY(flags & Qt::FramelessWindowHint);
@@ -1128,7 +1130,7 @@ private Q_SLOTS:
         QCOMPARE(note.window()->geometry(), before);
 
         note.applyTaskbarPresence(true);
-        note.applyLevel(false);
+        note.applyDefaults({});
         QCOMPARE(note.window()->windowFlags() & Qt::WindowType_Mask, Qt::Window);
         QVERIFY(!(note.window()->windowFlags() & Qt::WindowStaysOnTopHint));
         QVERIFY(note.window()->isVisible());
@@ -1181,6 +1183,10 @@ private Q_SLOTS:
         QTest::newRow("colour") << u"color"_qs << u"Pink"_qs;
         QTest::newRow("font") << u"font"_qs << u"Georgia"_qs;
         QTest::newRow("more: translucent") << u"more"_qs << u"Translucent"_qs;
+        QTest::newRow("more: always on top") << u"more"_qs << u"Always on Top"_qs;
+        QTest::newRow("more: keep below") << u"more"_qs << u"Keep Below Other Windows"_qs;
+        QTest::newRow("more: all workspaces") << u"more"_qs << u"Show on All Workspaces"_qs;
+        QTest::newRow("more: lock text") << u"more"_qs << u"Lock Text"_qs;
     }
 
     // A choice takes effect once the menu has closed.
@@ -1208,8 +1214,149 @@ private Q_SLOTS:
             QCOMPARE(Palette::names().at(note.data().colorIndex), item);
         else if (menu == u"font")
             QCOMPARE(Fonts::label(note.data().fontName), item);
+        else if (item == u"Always on Top")
+            QCOMPARE(note.data().windowLevel, WindowLevel::Above);
+        else if (item == u"Keep Below Other Windows")
+            QCOMPARE(note.data().windowLevel, WindowLevel::Below);
+        else if (item == u"Show on All Workspaces")
+            QCOMPARE(note.data().allWorkspaces, true);
+        else if (item == u"Lock Text")
+            QCOMPARE(note.data().textLocked, true);
         else
             QCOMPARE(note.data().translucent, true);
+    }
+
+    // A note follows the defaults until it makes a choice of its own, which
+    // then holds whatever the defaults become; on top and below exclude each other.
+    void ownChoicesOverDefaults()
+    {
+        FakeHost host;
+        NoteController note(record({100, 300, 260, 240}), &host);
+        note.window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(note.window()));
+        const auto flags = [&note] { return note.window()->windowFlags(); };
+
+        note.applyDefaults({WindowLevel::Above, true});
+        QCOMPARE(note.windowLevel(), WindowLevel::Above);
+        QVERIFY(note.onAllWorkspaces());
+        QVERIFY(flags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(note.data().windowLevel, std::nullopt);
+        QCOMPARE(host.changes, 0);
+
+        note.toggleLevel(WindowLevel::Below);
+        QCOMPARE(note.data().windowLevel, WindowLevel::Below);
+        QVERIFY(flags() & Qt::WindowStaysOnBottomHint);
+        QVERIFY(!(flags() & Qt::WindowStaysOnTopHint));
+        note.applyDefaults({WindowLevel::Normal, true});
+        QCOMPARE(note.windowLevel(), WindowLevel::Below);
+
+        // Off again is a choice too: a default of on top does not come back.
+        note.applyDefaults({WindowLevel::Above, true});
+        note.toggleLevel(WindowLevel::Below);
+        QCOMPARE(note.data().windowLevel, WindowLevel::Normal);
+        QVERIFY(!(flags() & (Qt::WindowStaysOnTopHint | Qt::WindowStaysOnBottomHint)));
+
+        note.toggleAllWorkspaces();
+        QCOMPARE(note.data().allWorkspaces, false);
+        note.applyDefaults({WindowLevel::Above, true});
+        QVERIFY(!note.onAllWorkspaces());
+        QCOMPARE(host.changes, 3);
+        QVERIFY(note.window()->isVisible());
+
+        // A merged record brings the other computer's choices.
+        NoteData merged = note.data();
+        merged.windowLevel.reset();
+        merged.allWorkspaces = true;
+        merged.textLocked = true;
+        note.replaceData(merged);
+        QCOMPARE(note.windowLevel(), WindowLevel::Above);
+        QVERIFY(flags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(note.onAllWorkspaces());
+        QVERIFY(note.textView()->isReadOnly());
+        QCOMPARE(host.changes, 3);
+    }
+
+    void lockedTextTakesNoEdits_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("typed keys") << u"type"_qs;
+        QTest::newRow("paste") << u"paste"_qs;
+        QTest::newRow("drop") << u"drop"_qs;
+        QTest::newRow("bold") << u"bold"_qs;
+        QTest::newRow("text colour") << u"colour"_qs;
+        QTest::newRow("list from the More menu") << u"Bulleted List"_qs;
+        QTest::newRow("checklist from the More menu") << u"Checklist"_qs;
+    }
+
+    // Nothing reaches the record; selecting still works, and unlocking lets
+    // the same edit through.
+    void lockedTextTakesNoEdits()
+    {
+        QFETCH(QString, edit);
+        FakeHost host;
+        NoteData locked = record({100, 300, 260, 240}, u"keep these words"_qs);
+        locked.textLocked = true;
+        NoteController note(locked, &host);
+        note.window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(note.window()));
+        QTextEdit* view = note.textView();
+        const NoteData before = note.snapshot();
+        note.ensureControls();
+        const auto lockMarks = [&note] {
+            int shown = 0;
+            for (const QLabel* label : note.header()->findChildren<QLabel*>()) {
+                if (label->accessibleName() == u"Text locked"_qs && label->isVisible())
+                    ++shown;
+            }
+            return shown;
+        };
+        QCOMPARE(lockMarks(), 1);
+
+        const auto run = [&] {
+            view->setFocus();
+            view->selectAll();
+            if (edit == u"type") {
+                QTest::keyClicks(view, u"xy"_qs);
+                QTest::keyClick(view, Qt::Key_Backspace);
+                QTest::keyClick(view, Qt::Key_Return);
+            } else if (edit == u"paste") {
+                QGuiApplication::clipboard()->setText(u"pasted"_qs);
+                view->paste();
+            } else if (edit == u"drop") {
+                QMimeData data;
+                data.setText(u"dropped"_qs);
+                const QPoint at = view->viewport()->rect().center();
+                QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(view->viewport(), &enter);
+                QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(view->viewport(), &drop);
+            } else if (edit == u"bold") {
+                textstyling::toggleBold(*view);
+            } else if (edit == u"colour") {
+                textstyling::applyColor(*view, Qt::red);
+            } else {
+                QTimer driver;
+                connect(&driver, &QTimer::timeout, [&] {
+                    if (auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+                        chooseItem(*open, edit);
+                });
+                driver.start(20);
+                note.showMoreMenu();
+            }
+        };
+        run();
+        const NoteData after = note.snapshot();
+        QCOMPARE(after.text, before.text);
+        QCOMPARE(after.rtfd, before.rtfd);
+        QCOMPARE(host.changes, 0);
+        QVERIFY(view->textCursor().hasSelection()); // still selects
+        QVERIFY(note.data().textLocked == true);
+
+        note.toggleTextLocked();
+        QCOMPARE(note.data().textLocked, false);
+        QCOMPARE(lockMarks(), 0);
+        run();
+        QVERIFY(note.snapshot().rtfd != before.rtfd);
     }
 
     void removedWhileMenuOpen_data()

@@ -11,6 +11,8 @@
 using notemenus::Command;
 using notemenus::Item;
 
+Q_DECLARE_METATYPE(notemenus::Stays)
+
 namespace {
 
 QList<int> checkedRows(const std::vector<Item>& items)
@@ -105,21 +107,33 @@ void TestNoteMenus::moreMenu_data()
 {
     QTest::addColumn<bool>("translucent");
     QTest::addColumn<bool>("collapsed");
+    QTest::addColumn<notemenus::Stays>("stays");
     QTest::addColumn<QString>("foldTitle");
+    QTest::addColumn<QList<int>>("checked");
     QTest::addColumn<bool>("reminderPending");
 
-    QTest::newRow("opaque, expanded") << false << false << "Collapse" << false;
-    QTest::newRow("translucent, collapsed, reminder") << true << true << "Expand" << true;
+    QTest::newRow("opaque, expanded")
+        << false << false << notemenus::Stays{} << "Collapse" << QList<int>{} << false;
+    QTest::newRow("translucent, collapsed, reminder")
+        << true << true << notemenus::Stays{} << "Expand" << QList<int>{9} << true;
+    QTest::newRow("on top, locked") << false << false << notemenus::Stays{true, false, false, true}
+                                    << "Collapse" << QList<int>{12, 15} << false;
+    QTest::newRow("below, on all workspaces")
+        << true << false << notemenus::Stays{false, true, true, false} << "Collapse"
+        << QList<int>{9, 13, 14} << false;
 }
 
 void TestNoteMenus::moreMenu()
 {
     QFETCH(bool, translucent);
     QFETCH(bool, collapsed);
+    QFETCH(notemenus::Stays, stays);
     QFETCH(QString, foldTitle);
+    QFETCH(QList<int>, checked);
     QFETCH(bool, reminderPending);
 
-    const std::vector<Item> items = notemenus::moreItems(translucent, collapsed, reminderPending);
+    const std::vector<Item> items =
+        notemenus::moreItems(translucent, collapsed, stays, reminderPending);
     QStringList rows;
     for (const Item& item : items) {
         rows.append(item.separator
@@ -139,6 +153,11 @@ void TestNoteMenus::moreMenu()
         "Translucent|",
         foldTitle + '|',
         "-",
+        "Always on Top|",
+        "Keep Below Other Windows|",
+        "Show on All Workspaces|",
+        "Lock Text|",
+        "-",
         QString::fromUtf8("Export Note\u2026|"),
         "-",
         QString::fromUtf8("Remind Me\u2026|"),
@@ -146,7 +165,7 @@ void TestNoteMenus::moreMenu()
     if (reminderPending)
         expected.append("Remove Reminder|");
     QCOMPARE(rows, expected);
-    QCOMPARE(checkedRows(items), translucent ? QList<int>{9} : QList<int>{});
+    QCOMPARE(checkedRows(items), checked);
 }
 
 void TestNoteMenus::realisedMenusCallBack()
@@ -181,20 +200,31 @@ void TestNoteMenus::realisedMenusCallBack()
     QMenu more;
     QList<Command> run;
     notemenus::fillMoreMenu(
-        more, true, false, [&](Command c) { run.append(c); }, true);
+        more, true, false, {}, [&](Command c) { run.append(c); }, true);
     const QList<QAction*> moreActions = itemActions(more);
-    QCOMPARE(moreActions.size(), 13);
+    QCOMPARE(moreActions.size(), 17);
     QCOMPARE(moreActions[0]->text(), QString("Bold\tCtrl+B"));
     QVERIFY(moreActions[0]->shortcut().isEmpty());
     QVERIFY(moreActions[8]->isChecked());
     for (QAction* action : moreActions)
         action->trigger();
-    const QList<Command> all{
-        Command::Bold,           Command::Italic,       Command::Underline,
-        Command::BulletedList,   Command::NumberedList, Command::Checklist,
-        Command::ShowFonts,      Command::ShowColors,   Command::ToggleTranslucent,
-        Command::ToggleCollapse, Command::ExportNote,   Command::RemindMe,
-        Command::RemoveReminder};
+    const QList<Command> all{Command::Bold,
+                             Command::Italic,
+                             Command::Underline,
+                             Command::BulletedList,
+                             Command::NumberedList,
+                             Command::Checklist,
+                             Command::ShowFonts,
+                             Command::ShowColors,
+                             Command::ToggleTranslucent,
+                             Command::ToggleCollapse,
+                             Command::ToggleOnTop,
+                             Command::ToggleKeepBelow,
+                             Command::ToggleAllWorkspaces,
+                             Command::ToggleLockText,
+                             Command::ExportNote,
+                             Command::RemindMe,
+                             Command::RemoveReminder};
     QCOMPARE(run, all);
 }
 

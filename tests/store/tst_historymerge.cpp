@@ -15,8 +15,8 @@ QUuid uuid(int n)
 }
 
 // A note made on computer "a", then edited by `edits` ("b:text=x", "a:color=2",
-// "b:x=50", "a:rtfd=bold", "a:remind=09:00", "b:remind=done") one after the other, each on the
-// record before it.
+// "b:x=50", "a:rtfd=bold", "a:remind=09:00", "b:remind=done", "b:level=below", "a:all=1",
+// "b:lock=1") one after the other, each on the record before it.
 NoteData note(int id, const QStringList& edits = {})
 {
     NoteData made;
@@ -47,6 +47,14 @@ NoteData note(int id, const QStringList& edits = {})
                                      Repeat::Never,
                                      false,
                                      {}};
+        } else if (field == u"level") {
+            next.windowLevel = value == u"above"   ? WindowLevel::Above
+                               : value == u"below" ? WindowLevel::Below
+                                                   : WindowLevel::Normal;
+        } else if (field == u"all") {
+            next.allWorkspaces = value == u"1";
+        } else if (field == u"lock") {
+            next.textLocked = value == u"1";
         }
         record = notehistory::recordEdit(&record, next, computer);
     }
@@ -69,7 +77,15 @@ QStringList describe(const Notes& notes)
                        .arg(QString::fromUtf8(n.rtfd.value_or(QByteArray()))) +
                    (!n.reminder        ? QString()
                     : n.reminder->done ? u" !done"_s
-                                       : u" !"_s + n.reminder->time.toString(u"HH:mm"));
+                                       : u" !"_s + n.reminder->time.toString(u"HH:mm"))
+                   // The window choices only where a note has them.
+                   + (n.windowLevel == WindowLevel::Above    ? u" above"_s
+                      : n.windowLevel == WindowLevel::Below  ? u" below"_s
+                      : n.windowLevel == WindowLevel::Normal ? u" normal"_s
+                                                             : QString()) +
+                   (n.allWorkspaces ? (*n.allWorkspaces ? u" everywhere"_s : u" here"_s)
+                                    : QString()) +
+                   (n.textLocked ? (*n.textLocked ? u" locked"_s : u" unlocked"_s) : QString());
     out.sort();
     return out;
 }
@@ -134,6 +150,18 @@ void TestHistoryMerge::rules_data()
         << note(1, {u"a:remind=09:00"_s, u"a:remind=done"_s})
         << note(1, {u"a:remind=09:00"_s, u"b:remind=done"_s})
         << QStringList{u"1 note #0 @200 plain !done"_s};
+    QTest::newRow("kept below here, locked and on all workspaces there: all of it")
+        << note(1, {u"a:level=below"_s}) << note(1, {u"b:lock=1"_s, u"b:all=1"_s})
+        << QStringList{u"1 note #0 @200 plain below everywhere locked"_s};
+    QTest::newRow("level on both: the later change")
+        << note(1, {u"a:color=1"_s, u"a:level=above"_s}) << note(1, {u"b:level=below"_s})
+        << QStringList{u"1 note #1 @200 plain above"_s};
+    QTest::newRow("level on both at the same count: the fixed order")
+        << note(1, {u"a:level=above"_s}) << note(1, {u"b:level=below"_s})
+        << QStringList{u"1 note #0 @200 plain below"_s};
+    QTest::newRow("unlocked here after locking, moved there: unlocked and moved")
+        << note(1, {u"a:lock=1"_s, u"a:lock=0"_s}) << note(1, {u"b:x=90"_s})
+        << QStringList{u"1 note #0 @90 plain unlocked"_s};
 }
 
 void TestHistoryMerge::rules()
