@@ -200,11 +200,14 @@ void StoreSession::startSave()
     job.expected = expected;
     if (expected)
         job.expectedHash = m_knownHash;
-    const QDate today = m_hooks.clock().toLocalTime().date();
-    if (m_lastBackupDay != today) {
-        m_lastBackupDay = today;
+    // The first save of each day this process sees makes a backup; the folder
+    // decides its name, so a second start of the day or a clock moved back
+    // adds a copy instead of replacing one.
+    const QDateTime now = m_hooks.clock().toLocalTime();
+    if (m_lastBackupDay != now.date()) {
+        m_lastBackupDay = now.date();
         job.backupFolder = m_backupFolder;
-        job.backupDay = today;
+        job.backupTime = now;
     }
     m_writer->submit(std::move(job));
 }
