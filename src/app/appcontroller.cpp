@@ -162,9 +162,16 @@ void AppController::launch()
     const bool firstStart = !QFileInfo::exists(store().fileURL());
     loadNotes();
     m_session->syncWithFile();
+    // A cloud folder that appeared since the last start: the notes kept
+    // locally until now join those in it.
+    m_session->moveInLocalNotes();
     if (!m_watcher) {
         m_watcher = new StoreWatcher(store().fileURL(), this);
         connect(m_watcher, &StoreWatcher::settled, this, &AppController::syncWithFile);
+        connect(m_watcher, &StoreWatcher::folderReplaced, this, [this] {
+            if (m_folderReplaced)
+                m_folderReplaced();
+        });
     }
     // 5. An empty list on a later launch means the user deleted every note.
     if (noteCount() == 0 && !m_prefs.plainBool(prefs::launchedBefore))
@@ -283,8 +290,8 @@ void AppController::loadNotes()
     std::vector<NoteData> notes = m_session->load();
     // Hundreds of windows, or pictures flattened again at every save, are worth
     // keeping freed memory for; a few notes are not.
-    if (!memory::allocatorTuned() && (notes.size() >= tuneAllocatorFromNotes ||
-                                      richTextBytes(notes) >= tuneAllocatorFromBytes))
+    if (!memory::allocatorTuned() &&
+        (notes.size() >= tuneAllocatorFromNotes || richTextBytes(notes) >= tuneAllocatorFromBytes))
         memory::tuneAllocator();
     // The windows about to be built take their memory from pages mapped in one
     // go rather than one page fault at a time.
@@ -598,7 +605,14 @@ void AppController::showRestoreWindow()
 void AppController::reload()
 {
     saveNow();
-    (void)m_session->reload(m_saveMonitor.failing());
+    if (m_saveMonitor.failing()) {
+        // What was typed since the last save exists only in the windows.
+        tellUser(tr("The notes were not reloaded: they cannot be saved (%1), and reloading "
+                    "would lose what was typed since the last save.")
+                     .arg(m_saveMonitor.lastError()));
+        return;
+    }
+    (void)m_session->reload(false);
 }
 
 void AppController::replaceNotes(std::vector<NoteData> notes)

@@ -69,6 +69,31 @@ class StoreTest(unittest.TestCase):
             self.assertIsNone(s.app.poll())
             self.assertEqual(s.windows(), [])
 
+    def test_replaced_folder_keeps_one_owner(self):
+        with Session() as s:
+            s.start()
+            s.wait_until(lambda: s.windows(), 15, "a note window")
+            s.wait_until(lambda: os.path.exists(s.notes_path), 15, "notes.json")
+            # A sync client (or the user) moves the folder away and makes it anew:
+            # the owner lock went with the old one.
+            os.rename(s.store_folder, s.store_folder + ".old")
+            os.makedirs(s.store_folder, mode=0o700)
+            s.wait_until(
+                lambda: any(n.startswith(".notes.json.owner-") and n.endswith(".lock")
+                            for n in os.listdir(s.store_folder)), 10,
+                "the owner lock taken again")
+
+            # A start from another session hands its command over instead of
+            # becoming a second owner of the same notes.
+            other_runtime = os.path.join(s.tmp, "other-runtime")
+            os.makedirs(other_runtime, mode=0o700)
+            env = dict(s.env, XDG_RUNTIME_DIR=other_runtime)
+            done = subprocess.run([s.binary, "--hide"], env=env, capture_output=True, text=True,
+                                  timeout=20)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            s.wait_until(lambda: not s.windows(), 20, "the owner to hide its notes")
+            self.assertEqual(s.processes(), [s.app.pid])
+
     def test_private_modes(self):
         with Session() as s:
             old_mask = os.umask(0o022)
