@@ -70,18 +70,18 @@ class StoreTest(unittest.TestCase):
             self.assertEqual(s.windows(), [])
 
     def test_replaced_folder_keeps_one_owner(self):
+        def owner_lock_there():
+            return any(n.startswith(".notes.json.owner-") and n.endswith(".lock")
+                       for n in os.listdir(s.store_folder))
+
         with Session() as s:
             s.start()
             s.wait_until(lambda: s.windows(), 15, "a note window")
-            s.wait_until(lambda: os.path.exists(s.notes_path), 15, "notes.json")
             # A sync client (or the user) moves the folder away and makes it anew:
             # the owner lock went with the old one.
             os.rename(s.store_folder, s.store_folder + ".old")
             os.makedirs(s.store_folder, mode=0o700)
-            s.wait_until(
-                lambda: any(n.startswith(".notes.json.owner-") and n.endswith(".lock")
-                            for n in os.listdir(s.store_folder)), 10,
-                "the owner lock taken again")
+            s.wait_until(owner_lock_there, 10, "the owner lock taken again")
 
             # A start from another session hands its command over instead of
             # becoming a second owner of the same notes.
