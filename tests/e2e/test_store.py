@@ -94,6 +94,44 @@ class StoreTest(unittest.TestCase):
             s.wait_until(lambda: not s.windows(), 20, "the owner to hide its notes")
             self.assertEqual(s.processes(), [s.app.pid])
 
+    def test_store_of_another_user_is_refused(self):
+        if os.geteuid() != 0:
+            self.skipTest("making a second user needs root")
+        other = f"qmother{os.getpid()}"
+        made = subprocess.run(["useradd", "--no-create-home", "--shell", "/usr/sbin/nologin",
+                               other], capture_output=True, text=True)
+        if made.returncode != 0:
+            self.skipTest(f"useradd is not permitted here: {made.stderr.strip()}")
+        try:
+            uid = pwd.getpwnam(other).pw_uid
+            with Session() as s:
+                # A cloud folder shared with another local user, who made the store.
+                cloud = os.path.join(s.tmp, "shared")
+                store = os.path.join(cloud, "Quillmote")
+                os.makedirs(store)
+                notes = os.path.join(store, "notes.json")
+                with open(notes, "w") as f:
+                    f.write('{"version": 1, "notes": []}')
+                os.chown(store, uid, -1)
+                os.chown(notes, uid, -1)
+                before = sorted(os.listdir(store))
+                env = dict(s.env, QUILLMOTE_CLOUD_DIR=cloud)
+                start = subprocess.Popen([s.binary], env=env, stdout=subprocess.PIPE,
+                                         stderr=subprocess.PIPE, text=True)
+                alert = s.wait_until(
+                    lambda: s.xdotool("search", "--onlyvisible", "--pid", start.pid,
+                                      check=False).split(), 15, "the alert")
+                s.xdotool("windowactivate", "--sync", alert[0], check=False)
+                s.key("Escape")
+                out, err = start.communicate(timeout=15)
+                self.assertNotEqual(start.returncode, 0)
+                self.assertIn("belongs to another user", err)
+                # Nothing written there, and no notes quietly kept elsewhere either.
+                self.assertEqual(sorted(os.listdir(store)), before)
+                self.assertFalse(os.path.exists(s.store_folder))
+        finally:
+            subprocess.run(["userdel", other], capture_output=True)
+
     def test_private_modes(self):
         with Session() as s:
             old_mask = os.umask(0o022)
