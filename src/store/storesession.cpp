@@ -387,6 +387,10 @@ void StoreSession::moveInLocalNotes()
     const QString local = m_store.localFileURL();
     if (local.isEmpty() || safefile::kindOf(local) != safefile::Kind::Regular)
         return;
+    // A cloud folder named as the local data folder (or linked to it) holds this
+    // very file.
+    if (QFileInfo(local).canonicalFilePath() == QFileInfo(m_store.fileURL()).canonicalFilePath())
+        return;
     const std::optional<QByteArray> bytes =
         safefile::readRegularFile(local, Store::maxFileBytes).bytes;
     std::optional<StoreFile> stored = bytes ? storejson::decode(*bytes) : std::nullopt;
