@@ -69,6 +69,10 @@ Was seit dem letzten gelungenen Sichern geschrieben wurde, geht beim Beenden ver
         <source>Reminder (due %1)</source>
         <translation>Erinnerung (fällig %1)</translation>
     </message>
+    <message>
+        <source>The notes were not reloaded: they cannot be saved (%1), and reloading would lose what was typed since the last save.</source>
+        <translation>Die Notizen wurden nicht neu geladen: Sie lassen sich nicht sichern (%1), und ein Neuladen würde verlieren, was seit dem letzten Sichern geschrieben wurde.</translation>
+    </message>
 </context>
 <context>
     <name>AppMenus</name>
@@ -962,6 +966,25 @@ Quillmote behält sie im Speicher und versucht es alle paar Sekunden erneut. Bee
         <source>The notes could not be encoded: a note has a value JSON cannot hold.</source>
         <translation>Die Notizen ließen sich nicht kodieren: Eine Notiz hat einen Wert, den JSON nicht fassen kann.</translation>
     </message>
+    <message>
+        <source>%1 belongs to another user, who could read and replace every note. Quillmote neither reads nor writes notes there; move it aside, or make it yours.</source>
+        <translation>%1 gehört einem anderen Benutzer, der jede Notiz lesen und ersetzen könnte. Quillmote liest und schreibt dort keine Notizen; schiebe es beiseite oder mache es zu deinem.</translation>
+    </message>
+</context>
+<context>
+    <name>StoreSession</name>
+    <message>
+        <source>The backup %1 cannot be read.</source>
+        <translation>Die Sicherung %1 lässt sich nicht lesen.</translation>
+    </message>
+    <message>
+        <source>The notes kept on this computer (%1) cannot be read, so they were not added to those in %2. The file is left where it is.</source>
+        <translation>Die auf diesem Computer gespeicherten Notizen (%1) lassen sich nicht lesen und wurden daher nicht zu denen in %2 hinzugefügt. Die Datei bleibt, wo sie ist.</translation>
+    </message>
+    <message>
+        <source>The notes kept on this computer were added to those in %1, where they are kept from now on. The old file is kept as %2.</source>
+        <translation>Die auf diesem Computer gespeicherten Notizen wurden zu denen in %1 hinzugefügt, wo sie von nun an aufbewahrt werden. Die alte Datei bleibt als %2 erhalten.</translation>
+    </message>
 </context>
 <context>
     <name>StoreSession</name>
@@ -1144,6 +1167,12 @@ Quillmote behält sie im Speicher und versucht es alle paar Sekunden erneut. Bee
     <message>
         <source>Cannot listen on %1.</source>
         <translation>Kann nicht auf %1 lauschen.</translation>
+    </message>
+    <message>
+        <source>quillmote: another Quillmote took over the notes in %1; this one saved and quits.
+</source>
+        <translation>quillmote: Ein anderes Quillmote hat die Notizen in %1 übernommen; dieses hat gesichert und wird beendet.
+</translation>
     </message>
 </context>
 <context>

@@ -69,6 +69,10 @@ Ce qui a été saisi depuis le dernier enregistrement réussi sera perdu en quit
         <source>Reminder (due %1)</source>
         <translation>Rappel (prévu %1)</translation>
     </message>
+    <message>
+        <source>The notes were not reloaded: they cannot be saved (%1), and reloading would lose what was typed since the last save.</source>
+        <translation>Les notes n’ont pas été rechargées : elles ne peuvent pas être enregistrées (%1), et recharger perdrait ce qui a été saisi depuis le dernier enregistrement.</translation>
+    </message>
 </context>
 <context>
     <name>AppMenus</name>
@@ -962,6 +966,25 @@ Quillmote les garde en mémoire et réessaie toutes les quelques secondes. Ne qu
         <source>The notes could not be encoded: a note has a value JSON cannot hold.</source>
         <translation>Les notes n’ont pas pu être encodées&#xa0;: une note contient une valeur que JSON ne peut pas représenter.</translation>
     </message>
+    <message>
+        <source>%1 belongs to another user, who could read and replace every note. Quillmote neither reads nor writes notes there; move it aside, or make it yours.</source>
+        <translation>%1 appartient à un autre utilisateur, qui pourrait lire et remplacer chaque note. Quillmote n’y lit ni n’y écrit de notes ; déplacez-le ou faites-en le vôtre.</translation>
+    </message>
+</context>
+<context>
+    <name>StoreSession</name>
+    <message>
+        <source>The backup %1 cannot be read.</source>
+        <translation>La sauvegarde %1 est illisible.</translation>
+    </message>
+    <message>
+        <source>The notes kept on this computer (%1) cannot be read, so they were not added to those in %2. The file is left where it is.</source>
+        <translation>Les notes gardées sur cet ordinateur (%1) ne peuvent pas être lues ; elles n’ont donc pas été ajoutées à celles de %2. Le fichier reste où il est.</translation>
+    </message>
+    <message>
+        <source>The notes kept on this computer were added to those in %1, where they are kept from now on. The old file is kept as %2.</source>
+        <translation>Les notes gardées sur cet ordinateur ont été ajoutées à celles de %1, où elles sont désormais conservées. L’ancien fichier est gardé sous le nom %2.</translation>
+    </message>
 </context>
 <context>
     <name>StoreSession</name>
@@ -1144,6 +1167,12 @@ Quillmote les garde en mémoire et réessaie toutes les quelques secondes. Ne qu
     <message>
         <source>Cannot listen on %1.</source>
         <translation>Impossible d’écouter sur %1.</translation>
+    </message>
+    <message>
+        <source>quillmote: another Quillmote took over the notes in %1; this one saved and quits.
+</source>
+        <translation>quillmote : un autre Quillmote a repris les notes de %1 ; celui-ci a enregistré et se ferme.
+</translation>
     </message>
 </context>
 <context>

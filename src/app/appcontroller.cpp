@@ -197,9 +197,16 @@ void AppController::launch()
     const bool firstStart = !QFileInfo::exists(store().fileURL());
     loadNotes();
     m_session->syncWithFile();
+    // A cloud folder that appeared since the last start: the notes kept
+    // locally until now join those in it.
+    m_session->moveInLocalNotes();
     if (!m_watcher) {
         m_watcher = new StoreWatcher(store().fileURL(), this);
         connect(m_watcher, &StoreWatcher::settled, this, &AppController::syncWithFile);
+        connect(m_watcher, &StoreWatcher::folderReplaced, this, [this] {
+            if (m_folderReplaced)
+                m_folderReplaced();
+        });
     }
     // 5. An empty list on a later launch means the user deleted every note.
     if (noteCount() == 0 && !m_prefs.plainBool(prefs::launchedBefore))
@@ -735,7 +742,14 @@ void AppController::showRestoreWindow()
 void AppController::reload()
 {
     saveNow();
-    (void)m_session->reload(m_saveMonitor.failing());
+    if (m_saveMonitor.failing()) {
+        // What was typed since the last save exists only in the windows.
+        tellUser(tr("The notes were not reloaded: they cannot be saved (%1), and reloading "
+                    "would lose what was typed since the last save.")
+                     .arg(m_saveMonitor.lastError()));
+        return;
+    }
+    (void)m_session->reload(false);
 }
 
 void AppController::replaceNotes(std::vector<NoteData> notes)

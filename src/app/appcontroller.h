@@ -260,6 +260,12 @@ public:
     [[nodiscard]] const SaveMonitor& saveMonitor() const { return m_saveMonitor; }
     // Tests answer the quit question themselves.
     void setQuitQuestion(QuitQuestion question);
+    // Called when the store folder was replaced under the running program (moved
+    // away and made again): the owner lock beside the notes is taken again.
+    void setFolderReplacedHandler(std::function<void()> handler)
+    {
+        m_folderReplaced = std::move(handler);
+    }
 
     // The primary screen's available area in design coordinates, if any.
     [[nodiscard]] static std::optional<QRectF> mainVisibleFrame();
@@ -326,6 +332,7 @@ private:
     QuitQuestion m_quitQuestion;
     Preferences m_prefs;
     std::function<void(bool)> m_trayVisibility;
+    std::function<void()> m_folderReplaced;
     Clock m_clock;
     // Children of this object; made at launch.
     AppMenus* m_menus = nullptr;

@@ -116,8 +116,12 @@ int main(int argc, char* argv[])
             break;
         }
         store.emplace();
-        owner.emplace(store->folder());
-        if (owner->take() == OwnerLock::Outcome::HeldByOther) {
+        // Another user's folder or file: not a lock, not a byte written there,
+        // and no quiet fall-back to another folder either.
+        if (const std::optional<QString> foreign = store->ownershipProblem()) {
+            refusal = *foreign;
+        } else if (owner.emplace(store->folder());
+                   owner->take() == OwnerLock::Outcome::HeldByOther) {
             // The owner runs in another session: its own socket, if it says where.
             const QString socket = owner->announcedSocket();
             if (singleinstance::isPrivateSocket(socket) &&
@@ -169,6 +173,27 @@ int main(int argc, char* argv[])
 
     AppController controller(*store, prefs::defaultFile());
     UnixSignals signalWatcher;
+    // The owner lock went with a store folder that was moved away or deleted:
+    // taken again at once, before a start from another session could take it.
+    controller.setFolderReplacedHandler([&owner, &server, &controller, &store] {
+        switch (owner->retake()) {
+        case OwnerLock::Outcome::Owned:
+            owner->announce(server.serverName());
+            break;
+        case OwnerLock::Outcome::Unavailable:
+            break; // no folder there now; taken once it is back
+        case OwnerLock::Outcome::HeldByOther:
+            // Another start owns the new folder: one owner only. What is typed
+            // here is merged into its notes by the save, then this one goes.
+            controller.saveNow();
+            print(stderr, QCoreApplication::translate(
+                              "main", "quillmote: another Quillmote took over the notes in "
+                                      "%1; this one saved and quits.\n")
+                              .arg(store->folder()));
+            QTimer::singleShot(0, &controller, [] { QCoreApplication::exit(0); });
+            break;
+        }
+    });
 
     QObject::connect(&controller, &AppController::quitRequested, &application,
                      [] { QCoreApplication::exit(0); });

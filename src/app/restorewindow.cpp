@@ -17,7 +17,10 @@ namespace {
 
 QString describe(const backups::Entry& entry)
 {
-    const QString day = QLocale().toString(entry.day, QLocale::LongFormat);
+    // A later copy of the same day shows its time too.
+    QString day = QLocale().toString(entry.day, QLocale::LongFormat);
+    if (entry.time.isValid())
+        day += u' ' + QLocale().toString(entry.time, QLocale::ShortFormat);
     const std::optional<QByteArray> bytes =
         safefile::readRegularFile(entry.path, Store::maxFileBytes).bytes;
     const std::optional<StoreFile> stored = bytes ? storejson::decode(*bytes) : std::nullopt;

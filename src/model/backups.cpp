@@ -38,35 +38,75 @@ QString fileName(QDate day)
     return QStringLiteral("notes-") + day.toString(Qt::ISODate) + QStringLiteral(".json");
 }
 
-std::optional<QDate> dayOf(const QString& fileName)
+QString fileName(const QDateTime& at, int serial)
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(^notes-(\d{4}-\d{2}-\d{2})\.json$)"));
+    QString name = QStringLiteral("notes-") + at.date().toString(Qt::ISODate) + u'-' +
+                   at.time().toString(QStringLiteral("HHmmss"));
+    if (serial > 0)
+        name += u'-' + QString::number(serial);
+    return name + QStringLiteral(".json");
+}
+
+std::optional<Entry> entryOf(const QString& fileName)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^notes-(\d{4}-\d{2}-\d{2})(?:-(\d{6})(?:-([1-9]\d{0,5}))?)?\.json$)"));
     const QRegularExpressionMatch match = pattern.match(fileName);
     if (!match.hasMatch())
         return std::nullopt;
-    const QDate day = QDate::fromString(match.captured(1), Qt::ISODate);
-    if (!day.isValid())
+    Entry entry;
+    entry.day = QDate::fromString(match.captured(1), Qt::ISODate);
+    if (!entry.day.isValid())
         return std::nullopt;
-    return day;
+    if (match.hasCaptured(2)) {
+        entry.time = QTime::fromString(match.captured(2), QStringLiteral("HHmmss"));
+        if (!entry.time.isValid())
+            return std::nullopt;
+        entry.serial = match.hasCaptured(3) ? match.captured(3).toInt() : 0;
+    }
+    return entry;
 }
+
+std::optional<QDate> dayOf(const QString& fileName)
+{
+    const std::optional<Entry> entry = entryOf(fileName);
+    return entry ? std::optional<QDate>(entry->day) : std::nullopt;
+}
+
+namespace {
+
+bool newer(const Entry& a, const Entry& b)
+{
+    if (a.day != b.day)
+        return a.day > b.day;
+    // The day's first copy has no time and comes before its later ones.
+    const int aSecond = a.time.isValid() ? a.time.msecsSinceStartOfDay() : -1;
+    const int bSecond = b.time.isValid() ? b.time.msecsSinceStartOfDay() : -1;
+    if (aSecond != bSecond)
+        return aSecond > bSecond;
+    return a.serial > b.serial;
+}
+
+} // namespace
 
 std::vector<Entry> list(const QString& folder)
 {
     std::vector<Entry> entries;
     const QFileInfoList infos = QDir(folder).entryInfoList(QDir::Files | QDir::NoSymLinks);
     for (const QFileInfo& info : infos) {
-        if (const std::optional<QDate> day = dayOf(info.fileName()))
-            entries.push_back(Entry{info.absoluteFilePath(), *day, info.size()});
+        if (std::optional<Entry> entry = entryOf(info.fileName())) {
+            entry->path = info.absoluteFilePath();
+            entry->size = info.size();
+            entries.push_back(std::move(*entry));
+        }
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const Entry& a, const Entry& b) { return a.day > b.day; });
+    std::sort(entries.begin(), entries.end(), newer);
     return entries;
 }
 
 std::vector<Entry> toDrop(std::vector<Entry> entries, QDate today)
 {
-    std::sort(entries.begin(), entries.end(),
-              [](const Entry& a, const Entry& b) { return a.day > b.day; });
+    std::sort(entries.begin(), entries.end(), newer);
     std::vector<Entry> kept;
     std::vector<Entry> dropped;
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -85,20 +125,41 @@ std::vector<Entry> toDrop(std::vector<Entry> entries, QDate today)
         kept.pop_back();
     }
     std::sort(dropped.begin(), dropped.end(),
-              [](const Entry& a, const Entry& b) { return a.day < b.day; });
+              [](const Entry& a, const Entry& b) { return newer(b, a); });
     return dropped;
 }
 
-std::optional<QString> write(const QString& folder, const QByteArray& bytes, QDate today)
+std::optional<QString> write(const QString& folder, const QByteArray& bytes, const QDateTime& now)
 {
     if (!safefile::makePrivateFolder(folder))
         return QStringLiteral("Cannot create the folder %1.").arg(folder);
+    const QDate today = now.date();
     const std::vector<Entry> existing = list(folder);
-    if (!existing.empty() && existing.front().size == bytes.size() &&
-        readFile(existing.front().path) == bytes)
+    const auto holds = [&bytes](const Entry& entry) {
+        return entry.size == bytes.size() && readFile(entry.path) == bytes;
+    };
+    if (!existing.empty() && holds(existing.front()))
         return std::nullopt;
-    // Whole or not at all, 0600.
-    if (auto error = safefile::replace(folder + u'/' + fileName(today), bytes))
+    for (const Entry& entry : existing) {
+        if (entry.day == today && holds(entry))
+            return std::nullopt;
+    }
+    // A name never used yet, so that a second start of the day or a clock set
+    // back cannot write over a copy that may be the only one of a deleted note.
+    // The copy never replaces a file (checked as written), is whole or absent, 0600.
+    std::optional<QString> error = QStringLiteral("No free name for a backup in %1.").arg(folder);
+    for (int attempt = 0; attempt <= 100 && error; ++attempt) {
+        const QString path =
+            folder + u'/' +
+            (attempt == 0 ? fileName(today) : fileName(now, attempt == 1 ? 0 : attempt));
+        if (safefile::kindOf(path) != safefile::Kind::Missing)
+            continue;
+        error = safefile::writeVerifiedCopy(path, bytes);
+        // Taken meanwhile by another writer: the next name.
+        if (error && safefile::kindOf(path) == safefile::Kind::Missing)
+            return error;
+    }
+    if (error)
         return error;
     for (const Entry& entry : toDrop(list(folder), today))
         QFile::remove(entry.path);

@@ -5,6 +5,7 @@
 #include "notedata.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,10 @@ struct Entry
     QString path;
     QDate day;
     qint64 size = 0;
+    // For a later copy of the same day: the time its name carries, and a
+    // number when two were made in one second. Invalid and 0 for the day's first.
+    QTime time;
+    int serial = 0;
 
     friend bool operator==(const Entry&, const Entry&) = default;
 };
@@ -30,11 +35,18 @@ struct Entry
 // computer keeps its own.
 [[nodiscard]] QString defaultFolder();
 
-// "notes-2026-12-16.json"; dayOf() reads it back, absent for other names.
+// "notes-2026-12-16.json" for the day's first copy; a later one of the same
+// day is "notes-2026-12-16-101010.json" (local time), then
+// "notes-2026-12-16-101010-2.json" within the same second.
 [[nodiscard]] QString fileName(QDate day);
+[[nodiscard]] QString fileName(const QDateTime& at, int serial = 0);
+// The day a backup's name carries; absent for other names.
 [[nodiscard]] std::optional<QDate> dayOf(const QString& fileName);
+// The entry a backup's name describes (path and size left empty).
+[[nodiscard]] std::optional<Entry> entryOf(const QString& fileName);
 
-// The backups in folder, newest first.
+// The backups in folder, newest first: by day, then by the time in the name,
+// the day's first copy before any later one.
 [[nodiscard]] std::vector<Entry> list(const QString& folder);
 
 // Those to delete: a backup stays when it is of the last keepDays days or among
@@ -42,11 +54,14 @@ struct Entry
 // maxTotalBytes, though never the newest.
 [[nodiscard]] std::vector<Entry> toDrop(std::vector<Entry> entries, QDate today);
 
-// Writes the bytes as the backup of today (folder 0700, file 0600) unless the
-// newest backup holds the same bytes, then drops what toDrop() names. A failed
-// write leaves no partial file. The error text on failure.
+// Writes the bytes as a backup of now's day (folder 0700, file 0600) unless the
+// newest backup or one of that day holds the same bytes, then drops what
+// toDrop() names. What the folder holds decides the name: the day's own name
+// while it is free, else one with the time. A backup once written is never
+// replaced, whatever the clock says. A failed write leaves no partial file.
+// The error text on failure.
 [[nodiscard]] std::optional<QString> write(const QString& folder, const QByteArray& bytes,
-                                           QDate today);
+                                           const QDateTime& now);
 
 // What the restore window shows of one backup.
 struct Summary

@@ -9,13 +9,29 @@ namespace conflictcopies {
 
 bool isConflictCopy(const QString& fileName)
 {
+    // One alternative per client and form; see the header for examples.
     static const QRegularExpression pattern(
         QStringLiteral(R"(^notes(?:)"
-                       R"(\.sync-conflict-\d{8}-\d{6}-[0-9A-Za-z]{7})"
-                       R"(| \(conflicted copy \d{4}-\d{2}-\d{2} \d{6}\))"
-                       R"(|_conflict-\d{8}-\d{6})"
+                       // Syncthing, with the device's short id (older ones without)
+                       R"(\.sync-conflict-\d{8}-\d{6}(?:-[0-9A-Z]{7})?)"
+                       // Nextcloud, ownCloud: the account's name where the server takes
+                       // uploaded conflicts
+                       R"(| \(conflicted copy (?:[^()/]+ )?\d{4}-\d{2}-\d{2} \d{6}\))"
+                       // their older form, with or without the account
+                       R"(|_conflict-(?:[^()/]+-)?\d{8}-\d{6})"
+                       // Dropbox
                        R"(| \([^()/]+['\x{2019}]s conflicted copy \d{4}-\d{2}-\d{2}(?: \(\d+\))?\))"
-                       R"()\.json$)"));
+                       // Seafile, and its older form without the marker
+                       R"(| \((?:SFConflict )?[^()/]+ \d{4}-\d{2}-\d{2}-\d{2}-\d{2}-\d{2}\))"
+                       // Resilio Sync
+                       R"(|\.Conflict(?: ?\d+)?)"
+                       // onedrive (abraunegg): host name and a number
+                       R"(|-[^/]+-safeBackup-\d{4})"
+                       // rclone bisync
+                       R"(|\.conflict\d+)"
+                       R"()\.json$)"
+                       // The suffix after the whole name: pCloud, older rclone bisync
+                       R"(|^notes\.json(?:\.conflicted|\.\.path[12])$)"));
     return pattern.match(fileName).hasMatch();
 }
 
@@ -23,7 +39,7 @@ QStringList find(const QString& folder)
 {
     QStringList copies;
     const QFileInfoList infos =
-        QDir(folder).entryInfoList({QStringLiteral("notes*.json")}, QDir::Files, QDir::Name);
+        QDir(folder).entryInfoList({QStringLiteral("notes*")}, QDir::Files, QDir::Name);
     for (const QFileInfo& info : infos) {
         if (isConflictCopy(info.fileName()))
             copies << info.absoluteFilePath();

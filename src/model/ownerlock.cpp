@@ -3,7 +3,11 @@
 #include "safefile.h"
 #include "storepaths.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QSysInfo>
+
+#include <unistd.h>
 
 namespace {
 
@@ -18,11 +22,27 @@ QString announcementPath(const QString& lockPath)
 
 OwnerLock::OwnerLock(const QString& storeFolder, const QString& host)
     : m_path(pathFor(storeFolder, host.isEmpty() ? QSysInfo::machineHostName() : host))
-    , m_lock(m_path)
+    , m_lock(std::make_unique<QLockFile>(m_path))
 {
     // Held for as long as the program runs: never stale by age, only when
     // its process is gone.
-    m_lock.setStaleLockTime(0);
+    m_lock->setStaleLockTime(0);
+}
+
+OwnerLock::~OwnerLock()
+{
+    // Each lock of ours removes the file at its path as it goes. Once another
+    // process owns the path, its file is linked aside meanwhile and put back
+    // (never over a file that appeared since).
+    const QByteArray path = QFile::encodeName(m_path);
+    const QByteArray aside = path + ".kept";
+    const bool kept = m_lost && ::link(path.constData(), aside.constData()) == 0;
+    m_superseded.clear();
+    m_lock.reset();
+    if (kept) {
+        (void)::link(aside.constData(), path.constData());
+        (void)::unlink(aside.constData());
+    }
 }
 
 QString OwnerLock::pathFor(const QString& storeFolder, const QString& host)
@@ -34,16 +54,44 @@ QString OwnerLock::pathFor(const QString& storeFolder, const QString& host)
 
 OwnerLock::Outcome OwnerLock::take()
 {
-    if (m_lock.tryLock(0))
+    return outcomeOf(m_lock->tryLock(0));
+}
+
+OwnerLock::Outcome OwnerLock::outcomeOf(bool locked) const
+{
+    if (locked)
         return Outcome::Owned;
-    return m_lock.error() == QLockFile::LockFailedError ? Outcome::HeldByOther
-                                                        : Outcome::Unavailable;
+    return m_lock->error() == QLockFile::LockFailedError ? Outcome::HeldByOther
+                                                         : Outcome::Unavailable;
+}
+
+OwnerLock::Outcome OwnerLock::retake()
+{
+    if (m_lost)
+        return Outcome::HeldByOther;
+    if (!m_lock->isLocked())
+        return take();
+    const std::optional<Holder> now = holder();
+    if (now && now->pid == QCoreApplication::applicationPid())
+        return Outcome::Owned;
+    auto fresh = std::make_unique<QLockFile>(m_path);
+    fresh->setStaleLockTime(0);
+    const bool locked = fresh->tryLock(0);
+    const QLockFile::LockError error = fresh->error();
+    if (!locked && error != QLockFile::LockFailedError)
+        return Outcome::Unavailable; // no folder yet: taken once it is back
+    m_superseded.push_back(std::move(m_lock));
+    m_lock = std::move(fresh);
+    if (locked)
+        return Outcome::Owned;
+    m_lost = true;
+    return Outcome::HeldByOther;
 }
 
 std::optional<OwnerLock::Holder> OwnerLock::holder() const
 {
     Holder holder;
-    if (!m_lock.getLockInfo(&holder.pid, &holder.host, nullptr))
+    if (!m_lock->getLockInfo(&holder.pid, &holder.host, nullptr))
         return std::nullopt;
     return holder;
 }

@@ -6,7 +6,9 @@
 #include <QLockFile>
 #include <QString>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 class OwnerLock final
 {
@@ -15,6 +17,7 @@ public:
     explicit OwnerLock(const QString& storeFolder, const QString& host = QString());
     OwnerLock(const OwnerLock&) = delete;
     OwnerLock& operator=(const OwnerLock&) = delete;
+    ~OwnerLock();
 
     enum class Outcome
     {
@@ -24,6 +27,10 @@ public:
     };
     // Takes the lock, or a stale one of a dead process.
     [[nodiscard]] Outcome take();
+    // Once the lock file went with a replaced folder: takes it again, so that
+    // no start from another session becomes a second owner. Owned at once
+    // while the file still names this process.
+    [[nodiscard]] Outcome retake();
 
     struct Holder
     {
@@ -44,6 +51,12 @@ public:
     [[nodiscard]] static QString pathFor(const QString& storeFolder, const QString& host);
 
 private:
+    [[nodiscard]] Outcome outcomeOf(bool locked) const;
+
     QString m_path;
-    QLockFile m_lock;
+    std::unique_ptr<QLockFile> m_lock;
+    // Locks whose files went with a replaced folder; kept until the end, as
+    // letting one go removes whatever file is at its path by then.
+    std::vector<std::unique_ptr<QLockFile>> m_superseded;
+    bool m_lost = false;
 };

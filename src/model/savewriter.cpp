@@ -89,7 +89,7 @@ quint64 SaveWriter::submit(SaveJob job)
             // The waiting save never runs: its day's backup is still owed.
             if (job.backupFolder.isEmpty() && !m_waiting->job.backupFolder.isEmpty()) {
                 job.backupFolder = m_waiting->job.backupFolder;
-                job.backupDay = m_waiting->job.backupDay;
+                job.backupTime = m_waiting->job.backupTime;
             }
             if (!job.expected) {
                 job.expected = m_waiting->job.expected;
@@ -232,7 +232,7 @@ SaveOutcome SaveWriter::write(Queued queued)
         // A failed backup (a full disk) never stops the save.
         if (old && !old->isEmpty()) {
             if (const std::optional<QString> error =
-                    backups::write(job.backupFolder, *old, job.backupDay))
+                    backups::write(job.backupFolder, *old, job.backupTime))
                 qWarning("Quillmote: no backup of the notes today: %s", qPrintable(*error));
         }
     }

@@ -6,6 +6,7 @@
 #include "store.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QUuid>
@@ -27,7 +28,7 @@ struct SaveJob
     std::optional<FileStamp> expected;
     // The first save of a day copies the file it replaces into this folder first.
     QString backupFolder;
-    QDate backupDay;
+    QDateTime backupTime; // local time, names the backup
     std::vector<Tombstone> tombstones;
     // The hash of the version `expected` names, for a file changed lately.
     QByteArray expectedHash;

@@ -73,9 +73,27 @@ Store::Store(const StoreFolders& folders)
     m_usingICloud = !folders.cloud.isEmpty() && QFileInfo(folders.cloud).isDir();
     const QString root = m_usingICloud ? folders.cloud : folders.local;
     const QString folder = QDir::cleanPath(root + u'/' + QLatin1StringView(storepaths::folderName));
-    // A failure shows later as failed saves, which the user is told of.
-    safefile::makePrivateFolder(folder);
+    if (m_usingICloud && !folders.local.isEmpty())
+        m_localFileURL =
+            QDir::cleanPath(folders.local + u'/' + QLatin1StringView(storepaths::folderName)) +
+            QStringLiteral("/notes.json");
     m_fileURL = folder + QStringLiteral("/notes.json");
+    // A failure shows later as failed saves, which the user is told of. Another
+    // user's folder is left as it is.
+    if (!ownershipProblem())
+        safefile::makePrivateFolder(folder);
+}
+
+std::optional<QString> Store::ownershipProblem() const
+{
+    for (const QString& path : {folder(), m_fileURL}) {
+        if (safefile::ownedByOther(path))
+            return tr("%1 belongs to another user, who could read and replace every note. "
+                      "Quillmote neither reads nor writes notes there; move it aside, or make "
+                      "it yours.")
+                .arg(path);
+    }
+    return std::nullopt;
 }
 
 QString Store::folder() const
@@ -107,6 +125,12 @@ std::optional<QString> Store::backUp(const QByteArray& bytes) const
 LoadResult Store::read() const
 {
     const std::scoped_lock guard(m_shared->mutex);
+    if (std::optional<QString> problem = ownershipProblem()) {
+        LoadResult refused;
+        refused.state = LoadResult::State::Unreadable;
+        refused.message = std::move(*problem);
+        return refused;
+    }
     // Read even without the lock: a save replaces the file by a rename, so
     // the bytes are always one whole version of it.
     const StoreLock lock(lockFilePath(), m_shared->lockIgnored);
@@ -185,6 +209,8 @@ SaveResult Store::writeBytes(const QByteArray& json, const std::optional<FileSta
     const std::scoped_lock guard(m_shared->mutex);
     const QString name = QFileInfo(m_fileURL).fileName();
 
+    if (const std::optional<QString> problem = ownershipProblem())
+        return {false, *problem};
     if (m_shared->backupPending) {
         const safefile::ReadResult old = safefile::readRegularFile(m_fileURL, maxFileBytes);
         if (old.bytes) {
@@ -211,6 +237,8 @@ SaveResult Store::writeBytes(const QByteArray& json, const std::optional<FileSta
     SaveResult result;
     safefile::WriteOptions options;
     options.written = &result.stamp;
+    // Readable by us alone, whatever mode the file had.
+    options.keptModeMask = 0600;
     options.beforeRename = [&] {
         // Something else at the lock's path (a folder, a file of another
         // tool) is no Quillmote's lock; one that stayed held past a whole wait

@@ -62,6 +62,9 @@ public:
     explicit Store(const StoreFolders& folders);
 
     [[nodiscard]] QString fileURL() const { return m_fileURL; }
+    // Where the notes are kept while there is no cloud folder; "" when that
+    // is fileURL() itself.
+    [[nodiscard]] QString localFileURL() const { return m_localFileURL; }
     [[nodiscard]] QString folder() const;
     [[nodiscard]] bool usingICloud() const { return m_usingICloud; }
     // Shown in the storage line: the cloud folder's name ("Nextcloud", ...).
@@ -79,16 +82,19 @@ public:
     // read()'s notes.
     [[nodiscard]] std::vector<NoteData> load() const;
     // The one writing path: replaces the file atomically (synced, renamed),
-    // keeping its mode, 0600 for a new one. A failure leaves the old file whole.
-    // With `expected`, the file is replaced only while it is still that
-    // version: checked right before the rename, under the lock file that other
-    // programs of ours take for the same step.
-    // A file changed lately is compared by the SHA-256 of its bytes as well.
+    // keeping its mode without any bits for others (0600 for a new one). A failure leaves the old
+    // file whole. With `expected`, the file is replaced only while it is still that version:
+    // checked right before the rename, under the lock file that other programs of ours take for the
+    // same step. A file changed lately is compared by the SHA-256 of its bytes as well.
     [[nodiscard]] SaveResult writeBytes(const QByteArray& json,
                                         const std::optional<FileStamp>& expected = {},
                                         const QByteArray& expectedHash = {}) const;
     // Encodes and writes.
     [[nodiscard]] SaveResult save(const std::vector<NoteData>& notes) const;
+
+    // When the store folder or the file belongs to another user (a shared
+    // cloud folder): why the notes are neither read nor written there.
+    [[nodiscard]] std::optional<QString> ownershipProblem() const;
 
     // "notes.json.lock", honoured by other tools too.
     [[nodiscard]] QString lockFilePath() const;
@@ -99,6 +105,7 @@ private:
     [[nodiscard]] QString freeName(const QString& stem, const QString& suffix) const;
 
     QString m_fileURL;
+    QString m_localFileURL;
     bool m_usingICloud = false;
     QString m_cloudDisplayName;
     // Shared by copies: what one copy learnt about the file holds for all.

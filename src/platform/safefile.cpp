@@ -4,9 +4,9 @@
 #include <QDir>
 #include <QFile>
 
-#include <ctime>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <ctime>
 
 #include <cerrno>
 #include <csignal>
@@ -326,8 +326,9 @@ std::optional<QString> replace(const QString& path, const QByteArray& bytes,
         return failure(path, systemError(code));
     };
 
-    const mode_t mode =
-        target->existing ? (target->existing->st_mode & 07777) : mode_t(options.newFileMode);
+    const mode_t mode = target->existing
+                            ? (target->existing->st_mode & 07777 & mode_t(options.keptModeMask))
+                            : mode_t(options.newFileMode);
     if (!writeAll(fd.get(), bytes) || ::fsync(fd.get()) != 0 || ::fchmod(fd.get(), mode) != 0)
         return abandon();
     if (target->existing && ::geteuid() == 0 &&
@@ -417,6 +418,13 @@ std::optional<QString> moveAside(const QString& path, const QString& newPath)
     if (::rename(encoded(path).constData(), encoded(newPath).constData()) != 0)
         return failure(path, systemError(errno));
     return std::nullopt;
+}
+
+bool ownedByOther(const QString& path)
+{
+    struct stat info
+    {};
+    return ::stat(encoded(path).constData(), &info) == 0 && info.st_uid != ::geteuid();
 }
 
 bool makePrivateFolder(const QString& path, unsigned mode)

@@ -59,8 +59,10 @@ struct ReadResult
 
 struct WriteOptions
 {
-    // The mode of a new file; a file that is replaced keeps its own mode.
+    // The mode of a new file; a file that is replaced keeps its own mode, less
+    // any bits outside keptModeMask.
     unsigned newFileMode = 0600;
+    unsigned keptModeMask = 07777;
     // Replace an existing file even when it is read-only to us (root may).
     bool honourReadOnly = true;
     // Asked once the new content is written and synced, right before the
@@ -90,6 +92,10 @@ struct WriteOptions
 // Moves whatever is at path (a link itself, not its target) to newPath without
 // opening it. The error text on failure.
 [[nodiscard]] std::optional<QString> moveAside(const QString& path, const QString& newPath);
+
+// Whether something at path (followed through links) belongs to another user
+// than this process's; false when nothing is there.
+[[nodiscard]] bool ownedByOther(const QString& path);
 
 // Makes a folder (and its parents) and gives the last one at most `mode`: an
 // existing folder of ours loses any permission bits not in `mode`, never gains.

@@ -202,11 +202,14 @@ void StoreSession::startSave()
     job.expected = expected;
     if (expected)
         job.expectedHash = m_knownHash;
-    const QDate today = m_hooks.clock().toLocalTime().date();
-    if (m_lastBackupDay != today) {
-        m_lastBackupDay = today;
+    // The first save of each day this process sees makes a backup; the folder
+    // decides its name, so a second start of the day or a clock moved back
+    // adds a copy instead of replacing one.
+    const QDateTime now = m_hooks.clock().toLocalTime();
+    if (m_lastBackupDay != now.date()) {
+        m_lastBackupDay = now.date();
         job.backupFolder = m_backupFolder;
-        job.backupDay = today;
+        job.backupTime = now;
     }
     m_writer->submit(std::move(job));
 }
@@ -234,6 +237,7 @@ void StoreSession::onSaveOutcome(const SaveOutcome& outcome)
         return;
     case SaveOutcome::State::Written:
         m_conflictsInARow = 0;
+        m_lastWriteOk = true;
         // What we wrote is the common version of the next merge, and its bytes
         // are how we know our own write when the watcher reports it.
         m_base = outcome.notes;
@@ -244,6 +248,7 @@ void StoreSession::onSaveOutcome(const SaveOutcome& outcome)
         break;
     case SaveOutcome::State::Failed:
         m_conflictsInARow = 0;
+        m_lastWriteOk = false;
         Q_EMIT saveFinished(outcome.result);
         break;
     }
@@ -371,6 +376,53 @@ void StoreSession::syncWithFile()
         saveNow();
 }
 
+bool StoreSession::mergeCopy(StoreFile copy)
+{
+    const storemerge::State ours{asSaved(records()), liveTombstones()};
+    const storemerge::State theirs{asSaved(std::move(copy.notes)), std::move(copy.tombstones)};
+    const storemerge::Result result = storemerge::merge({}, ours, theirs, m_hooks.combineFormatting,
+                                                        m_hooks.clock().toMSecsSinceEpoch());
+    const bool changed = result.changesOurs() || result.tombstones != ours.tombstones;
+    applyMerge(result);
+    return changed;
+}
+
+void StoreSession::moveInLocalNotes()
+{
+    const QString local = m_store.localFileURL();
+    if (local.isEmpty() || safefile::kindOf(local) != safefile::Kind::Regular)
+        return;
+    // A cloud folder named as the local data folder (or linked to it) holds this
+    // very file.
+    if (QFileInfo(local).canonicalFilePath() == QFileInfo(m_store.fileURL()).canonicalFilePath())
+        return;
+    const std::optional<QByteArray> bytes =
+        safefile::readRegularFile(local, Store::maxFileBytes).bytes;
+    std::optional<StoreFile> stored = bytes ? storejson::decode(*bytes) : std::nullopt;
+    if (!stored) {
+        Q_EMIT userTold(tr("The notes kept on this computer (%1) cannot be read, so they were "
+                           "not added to those in %2. The file is left where it is.")
+                            .arg(local, m_store.folder()));
+        return;
+    }
+    if (mergeCopy(std::move(*stored))) {
+        saveNow();
+        // Not in the cloud file yet: the local one stays, and the next start tries again.
+        if (!m_lastWriteOk)
+            return;
+    }
+    const QString base = local + QStringLiteral(".moved-to-cloud-") +
+                         m_hooks.clock().toLocalTime().date().toString(Qt::ISODate);
+    QString aside = base;
+    for (int n = 2; safefile::kindOf(aside) != safefile::Kind::Missing; ++n)
+        aside = base + u'-' + QString::number(n);
+    if (safefile::moveAside(local, aside))
+        return;
+    Q_EMIT userTold(tr("The notes kept on this computer were added to those in %1, where "
+                       "they are kept from now on. The old file is kept as %2.")
+                        .arg(m_store.folder(), aside));
+}
+
 void StoreSession::mergeConflictCopies()
 {
     QStringList found;
@@ -390,13 +442,7 @@ void StoreSession::mergeConflictCopies()
         // An unreadable copy is left where it is.
         if (!copy)
             continue;
-        const storemerge::State ours{asSaved(records()), liveTombstones()};
-        const storemerge::State theirs{asSaved(std::move(copy->notes)),
-                                       std::move(copy->tombstones)};
-        const storemerge::Result result = storemerge::merge(
-            {}, ours, theirs, m_hooks.combineFormatting, m_hooks.clock().toMSecsSinceEpoch());
-        changed = changed || result.changesOurs() || result.tombstones != ours.tombstones;
-        applyMerge(result);
+        changed = mergeCopy(std::move(*copy)) || changed;
         m_mergedCopies << hash;
         found << path;
     }

@@ -71,6 +71,11 @@ public:
     // copies beside it; writes the merged notes back when they differ from
     // the file. Runs when the watched file has settled and before each save.
     void syncWithFile();
+    // Once a cloud folder holds the notes: the notes kept before in the local
+    // data folder are merged into them (nothing overwritten), saved, and the
+    // local file renamed beside itself so it is merged only once. Told
+    // through userTold.
+    void moveInLocalNotes();
     // How many times a version of the file that we did not write was merged.
     [[nodiscard]] int externalMerges() const { return m_externalMerges; }
 
@@ -102,6 +107,8 @@ private:
     Pull pullExternalChanges();
     void applyMerge(const storemerge::Result& changes);
     void mergeConflictCopies();
+    // Merges a copy of the notes made elsewhere into ours; true when ours changed.
+    bool mergeCopy(StoreFile copy);
     void setUnreadable();
     void remember(const NoteData& record);
     // Takes what the file held as known, as the base, and its counts as seen.
@@ -142,6 +149,7 @@ private:
     FileStamp m_knownStamp;
     bool m_syncAfterWrite = false;
     int m_externalMerges = 0;
+    bool m_lastWriteOk = false;
     QTimer m_unreadableTimer;
     QList<QByteArray> m_mergedCopies;
     QString m_backupFolder;

@@ -454,9 +454,14 @@ void TestAppController::reloadKeepsTyping()
     blockStoreFolder();
     app->noteList().back()->textView()->setPlainText(QStringLiteral("unsaved"));
     NoteController* before = app->noteList().back();
+    QSignalSpy told(app.get(), &AppController::userTold);
     app->reload();
     QCOMPARE(app->noteList().back(), before);
     QCOMPARE(before->snapshot().text, QStringLiteral("unsaved"));
+    // ...and says why.
+    QVERIFY(!told.isEmpty());
+    QVERIFY2(told.last().first().toString().contains(u"not reloaded"),
+             qPrintable(told.last().first().toString()));
 }
 
 void TestAppController::saveFailureIsRetriedAndQuitAsks()

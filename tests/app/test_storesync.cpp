@@ -85,15 +85,21 @@ private Q_SLOTS:
     void brokenVersionsAreNotMerged();
     void versionWrittenBeforeOurSaveIsMergedFirst();
     void conflictCopiesAreMergedAndMoved();
+    void replacedFolderIsWatchedAgain_data();
+    void replacedFolderIsWatchedAgain();
     void deletedNoteComesBackFromTodaysBackup();
     void newerProgramsMembersSurviveOurSaves();
     void framesFromLargerScreensAreShownWhole();
+    void localNotesJoinANewCloudFolder_data();
+    void localNotesJoinANewCloudFolder();
 
 private:
     [[nodiscard]] std::unique_ptr<AppController> launch(const std::vector<NoteData>& stored,
                                                         const OtherMembers& fileMembers = {});
-    [[nodiscard]] std::vector<NoteData> storedNotes() const;
-    [[nodiscard]] StoreFile storedFile() const;
+    [[nodiscard]] std::vector<NoteData> storedNotes() const { return storedNotesIn(folder()); }
+    [[nodiscard]] static std::vector<NoteData> storedNotesIn(const QString& folder);
+    [[nodiscard]] StoreFile storedFile() const { return storedFileIn(folder()); }
+    [[nodiscard]] static StoreFile storedFileIn(const QString& folder);
     [[nodiscard]] QString folder() const { return m_dir->filePath(u"local/Quillmote"_s); }
     [[nodiscard]] QString notesFile() const { return folder() + u"/notes.json"_s; }
     [[nodiscard]] QString backupFolder() const { return m_dir->filePath(u"backups"_s); }
@@ -130,14 +136,14 @@ std::unique_ptr<AppController> TestStoreSync::launch(const std::vector<NoteData>
     return app;
 }
 
-std::vector<NoteData> TestStoreSync::storedNotes() const
+std::vector<NoteData> TestStoreSync::storedNotesIn(const QString& folder)
 {
-    return storedFile().notes;
+    return storedFileIn(folder).notes;
 }
 
-StoreFile TestStoreSync::storedFile() const
+StoreFile TestStoreSync::storedFileIn(const QString& folder)
 {
-    QFile in(notesFile());
+    QFile in(folder + u"/notes.json"_s);
     if (!in.open(QIODevice::ReadOnly))
         return {};
     return storejson::decode(in.readAll()).value_or(StoreFile{});
@@ -287,6 +293,40 @@ void TestStoreSync::conflictCopiesAreMergedAndMoved()
     QVERIFY(QFile::exists(unreadable));
 }
 
+void TestStoreSync::replacedFolderIsWatchedAgain_data()
+{
+    QTest::addColumn<bool>("movedAway");
+    QTest::newRow("moved away and made again") << true;
+    QTest::newRow("deleted and made again") << false;
+}
+
+void TestStoreSync::replacedFolderIsWatchedAgain()
+{
+    QFETCH(bool, movedAway);
+    auto app = launch({record(1, u"one"_s), record(2, u"two"_s)});
+    int replaced = 0;
+    app->setFolderReplacedHandler([&replaced] { ++replaced; });
+    if (movedAway)
+        QVERIFY(QDir().rename(folder(), folder() + u".old"_s));
+    else
+        QVERIFY(QDir(folder()).removeRecursively());
+    QVERIFY(QDir().mkpath(folder()));
+    QTRY_VERIFY_WITH_TIMEOUT(replaced > 0, mergeTimeoutMs);
+
+    // Another computer's version and a sync client's conflict copy, both
+    // written into the new folder, are merged.
+    replaceFile(notesFile(), encoded({record(1, u"one"_s), record(2, u"two, from there"_s)}));
+    QTRY_COMPARE_WITH_TIMEOUT(shownTexts(*app), (QStringList{u"one"_s, u"two, from there"_s}),
+                              mergeTimeoutMs);
+    const QString copy = folder() + u"/notes (conflicted copy anna 2026-12-16 101010).json"_s;
+    replaceFile(copy, encoded({record(1, u"one"_s), record(2, u"two, from there"_s),
+                               record(3, u"three, in the copy"_s)}));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(copy), mergeTimeoutMs);
+    const QStringList all{u"one"_s, u"two, from there"_s, u"three, in the copy"_s};
+    QCOMPARE(shownTexts(*app), all);
+    QTRY_COMPARE_WITH_TIMEOUT(textsOf(storedNotes()), all, 3000);
+}
+
 void TestStoreSync::deletedNoteComesBackFromTodaysBackup()
 {
     auto app = launch({record(1, u"one"_s), record(2, u"two"_s)});
@@ -369,6 +409,69 @@ void TestStoreSync::framesFromLargerScreensAreShownWhole()
     QCOMPARE(textsOf(stored), (QStringList{u"typed one"_s, u"two"_s}));
     QCOMPARE(stored.at(0).x, theirs.at(0).x);
     QCOMPARE(stored.at(1).x, made.x);
+}
+
+void TestStoreSync::localNotesJoinANewCloudFolder_data()
+{
+    QTest::addColumn<QList<int>>("inCloud"); // the notes the cloud folder holds already
+    QTest::newRow("empty cloud folder") << QList<int>{};
+    QTest::newRow("cloud notes of another computer") << QList<int>{3};
+    QTest::newRow("one note in both") << QList<int>{2, 3};
+}
+
+// Notes kept in the local data folder until ~/Nextcloud appeared are not left
+// behind: merged into the cloud store once, the local file kept beside itself.
+void TestStoreSync::localNotesJoinANewCloudFolder()
+{
+    QFETCH(QList<int>, inCloud);
+    const QString localFile = folder() + u"/notes.json"_s;
+    QVERIFY(QDir().mkpath(folder()));
+    replaceFile(localFile, encoded({record(1, u"one, local"_s), record(2, u"two"_s)}));
+    const QString cloudFolder = m_dir->filePath(u"Nextcloud/Quillmote"_s);
+    QVERIFY(QDir().mkpath(cloudFolder));
+    std::vector<NoteData> cloud;
+    for (int n : inCloud)
+        cloud.push_back(record(n, n == 2 ? u"two"_s : u"three, in the cloud"_s));
+    if (!cloud.empty())
+        replaceFile(cloudFolder + u"/notes.json"_s, encoded(cloud));
+
+    StoreFolders folders;
+    folders.cloud = m_dir->filePath(u"Nextcloud"_s);
+    folders.local = m_dir->filePath(u"local"_s);
+    folders.cloudDisplayName = u"Nextcloud"_s;
+    QStringList told;
+    {
+        auto app =
+            std::make_unique<AppController>(Store(folders), m_dir->filePath(u"prefs.json"_s));
+        app->setBackupFolder(backupFolder());
+        connect(app.get(), &AppController::userTold, this,
+                [&told](const QString& text) { told << text; });
+        app->launch();
+        QStringList expected = textsOf(cloud);
+        expected.removeAll(u"two"_s);
+        QStringList shown = shownTexts(*app);
+        shown.sort();
+        QStringList all = expected + QStringList{u"one, local"_s, u"two"_s};
+        all.sort();
+        QCOMPARE(shown, all);
+        QStringList stored = textsOf(storedNotesIn(cloudFolder));
+        stored.sort();
+        QCOMPARE(stored, all);
+    }
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.front().contains(cloudFolder), qPrintable(told.front()));
+    QVERIFY(!QFile::exists(localFile));
+    const QStringList kept = QDir(folder()).entryList({u"notes.json.moved-to-cloud-*"_s});
+    QCOMPARE(kept.size(), 1);
+
+    // Merged once: the next start finds nothing to move, and says nothing.
+    told.clear();
+    auto again = std::make_unique<AppController>(Store(folders), m_dir->filePath(u"prefs.json"_s));
+    connect(again.get(), &AppController::userTold, this,
+            [&told](const QString& text) { told << text; });
+    again->launch();
+    QVERIFY(told.isEmpty());
+    QCOMPARE(again->noteList().size(), std::size_t(inCloud.contains(3) ? 3 : 2));
 }
 
 QTEST_MAIN(TestStoreSync)

@@ -69,6 +69,69 @@ class StoreTest(unittest.TestCase):
             self.assertIsNone(s.app.poll())
             self.assertEqual(s.windows(), [])
 
+    def test_replaced_folder_keeps_one_owner(self):
+        def owner_lock_there():
+            return any(n.startswith(".notes.json.owner-") and n.endswith(".lock")
+                       for n in os.listdir(s.store_folder))
+
+        with Session() as s:
+            s.start()
+            s.wait_until(lambda: s.windows(), 15, "a note window")
+            # A sync client (or the user) moves the folder away and makes it anew:
+            # the owner lock went with the old one.
+            os.rename(s.store_folder, s.store_folder + ".old")
+            os.makedirs(s.store_folder, mode=0o700)
+            s.wait_until(owner_lock_there, 10, "the owner lock taken again")
+
+            # A start from another session hands its command over instead of
+            # becoming a second owner of the same notes.
+            other_runtime = os.path.join(s.tmp, "other-runtime")
+            os.makedirs(other_runtime, mode=0o700)
+            env = dict(s.env, XDG_RUNTIME_DIR=other_runtime)
+            done = subprocess.run([s.binary, "--hide"], env=env, capture_output=True, text=True,
+                                  timeout=20)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            s.wait_until(lambda: not s.windows(), 20, "the owner to hide its notes")
+            self.assertEqual(s.processes(), [s.app.pid])
+
+    def test_store_of_another_user_is_refused(self):
+        if os.geteuid() != 0:
+            self.skipTest("making a second user needs root")
+        other = f"qmother{os.getpid()}"
+        made = subprocess.run(["useradd", "--no-create-home", "--shell", "/usr/sbin/nologin",
+                               other], capture_output=True, text=True)
+        if made.returncode != 0:
+            self.skipTest(f"useradd is not permitted here: {made.stderr.strip()}")
+        try:
+            uid = pwd.getpwnam(other).pw_uid
+            with Session() as s:
+                # A cloud folder shared with another local user, who made the store.
+                cloud = os.path.join(s.tmp, "shared")
+                store = os.path.join(cloud, "Quillmote")
+                os.makedirs(store)
+                notes = os.path.join(store, "notes.json")
+                with open(notes, "w") as f:
+                    f.write('{"version": 1, "notes": []}')
+                os.chown(store, uid, -1)
+                os.chown(notes, uid, -1)
+                before = sorted(os.listdir(store))
+                env = dict(s.env, QUILLMOTE_CLOUD_DIR=cloud)
+                start = subprocess.Popen([s.binary], env=env, stdout=subprocess.PIPE,
+                                         stderr=subprocess.PIPE, text=True)
+                alert = s.wait_until(
+                    lambda: s.xdotool("search", "--onlyvisible", "--pid", start.pid,
+                                      check=False).split(), 15, "the alert")
+                s.xdotool("windowactivate", "--sync", alert[0], check=False)
+                s.key("Escape")
+                out, err = start.communicate(timeout=15)
+                self.assertNotEqual(start.returncode, 0)
+                self.assertIn("belongs to another user", err)
+                # Nothing written there, and no notes quietly kept elsewhere either.
+                self.assertEqual(sorted(os.listdir(store)), before)
+                self.assertFalse(os.path.exists(s.store_folder))
+        finally:
+            subprocess.run(["userdel", other], capture_output=True)
+
     def test_private_modes(self):
         with Session() as s:
             old_mask = os.umask(0o022)

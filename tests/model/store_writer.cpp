@@ -22,8 +22,9 @@ int main(int argc, char** argv)
     SaveWriter writer(store);
     unsigned long round = 0;
     const auto next = [&](const std::optional<FileStamp>& expected) {
-        writer.submit(SaveJob{lists[round % 2], expected, QString(), QDate(), {}, {}, {}});
-        writer.submit(SaveJob{lists[++round % 2], std::nullopt, QString(), QDate(), {}, {}, {}});
+        writer.submit(SaveJob{lists[round % 2], expected, QString(), QDateTime(), {}, {}, {}});
+        writer.submit(
+            SaveJob{lists[++round % 2], std::nullopt, QString(), QDateTime(), {}, {}, {}});
     };
     QObject::connect(&writer, &SaveWriter::finished, &app, [&](const SaveOutcome& outcome) {
         if (outcome.state != SaveOutcome::State::Written) {

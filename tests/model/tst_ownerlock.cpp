@@ -1,10 +1,13 @@
 #include "ownerlock.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 #include <unistd.h>
 
@@ -17,6 +20,7 @@ class TestOwnerLock final : public QObject
 private Q_SLOTS:
     void oneOwnerPerHost();
     void staleLockOfADeadProcessIsTakenOver();
+    void lockIsTakenAgainInAReplacedFolder();
 
 private:
     QTemporaryDir m_dir;
@@ -64,6 +68,58 @@ void TestOwnerLock::staleLockOfADeadProcessIsTakenOver()
     OwnerLock lock(m_dir.path(), u"laptop"_s);
     QCOMPARE(lock.take(), OwnerLock::Outcome::Owned);
     QCOMPARE(lock.holder()->pid, qint64(::getpid()));
+}
+
+void TestOwnerLock::lockIsTakenAgainInAReplacedFolder()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(u"Quillmote"_s);
+    QVERIFY(QDir().mkpath(folder));
+    {
+        OwnerLock owner(folder, u"laptop"_s);
+        QCOMPARE(owner.take(), OwnerLock::Outcome::Owned);
+        // Nothing replaced: the lock stands as it is.
+        QCOMPARE(owner.retake(), OwnerLock::Outcome::Owned);
+
+        // Moved away (the lock file with it): until it is taken again another
+        // start would become a second owner.
+        QVERIFY(QDir().rename(folder, dir.filePath(u"Quillmote.old"_s)));
+        QCOMPARE(owner.retake(), OwnerLock::Outcome::Unavailable);
+        QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(owner.retake(), OwnerLock::Outcome::Owned);
+        OwnerLock second(folder, u"laptop"_s);
+        QCOMPARE(second.take(), OwnerLock::Outcome::HeldByOther);
+        QCOMPARE(second.holder()->pid, qint64(::getpid()));
+    }
+    // Gone with its owner: the next start owns the notes.
+    QVERIFY(!QFile::exists(OwnerLock::pathFor(folder, u"laptop"_s)));
+
+    // Taken by another process before we looked again: it stays the one
+    // owner, and its lock outlives ours.
+    auto owner = std::make_unique<OwnerLock>(folder, u"laptop"_s);
+    QCOMPARE(owner->take(), OwnerLock::Outcome::Owned);
+    QVERIFY(QDir(folder).removeRecursively());
+    QVERIFY(QDir().mkpath(folder));
+    QProcess other;
+    const QString lockPath = OwnerLock::pathFor(folder, u"laptop"_s);
+    other.start(u"sleep"_s, {u"30"_s});
+    QVERIFY(other.waitForStarted());
+    QFile foreign(lockPath);
+    QVERIFY(foreign.open(QIODevice::WriteOnly));
+    foreign.write(QByteArray::number(other.processId()) + "\nsleep\n" +
+                  QSysInfo::machineHostName().toUtf8() + '\n');
+    foreign.close();
+    {
+        OwnerLock mine(folder, u"laptop"_s);
+        QCOMPARE(mine.take(), OwnerLock::Outcome::HeldByOther);
+    }
+    QCOMPARE(owner->retake(), OwnerLock::Outcome::HeldByOther);
+    owner.reset();
+    QFile left(lockPath);
+    QVERIFY(left.open(QIODevice::ReadOnly));
+    QVERIFY(left.readAll().startsWith(QByteArray::number(other.processId()).append('\n')));
+    other.kill();
+    other.waitForFinished();
 }
 
 QTEST_GUILESS_MAIN(TestOwnerLock)

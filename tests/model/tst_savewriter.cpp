@@ -132,7 +132,7 @@ void TestSaveWriter::writesWhatEncodeWrites()
     for (qsizetype step = 0; step <= changes.size(); ++step) {
         if (step > 0)
             changes.at(step - 1)(notes);
-        writer.submit(SaveJob{notes, std::nullopt, QString(), QDate(), {}, {}, {}});
+        writer.submit(SaveJob{notes, std::nullopt, QString(), QDateTime(), {}, {}, {}});
         writer.flush();
         QVERIFY(!writer.busy());
         const QByteArray written = readAll(target.fileURL());
@@ -162,7 +162,7 @@ void TestSaveWriter::savesAskedForDuringASaveWriteTheNewest()
     for (int round = 0; round < asked; ++round) {
         newest = typedInto(notes, round);
         serials.push_back(
-            writer.submit(SaveJob{newest, std::nullopt, QString(), QDate(), {}, {}, {}}));
+            writer.submit(SaveJob{newest, std::nullopt, QString(), QDateTime(), {}, {}, {}}));
     }
     QVERIFY(writer.busy());
     // Delivered by the event loop, like any outcome.
@@ -187,8 +187,8 @@ void TestSaveWriter::endingDuringASaveLeavesTheNewest()
     const std::vector<NoteData> newest = typedInto(notes, 1);
     {
         SaveWriter writer(target);
-        writer.submit(SaveJob{notes, std::nullopt, QString(), QDate(), {}, {}, {}});
-        writer.submit(SaveJob{newest, std::nullopt, QString(), QDate(), {}, {}, {}});
+        writer.submit(SaveJob{notes, std::nullopt, QString(), QDateTime(), {}, {}, {}});
+        writer.submit(SaveJob{newest, std::nullopt, QString(), QDateTime(), {}, {}, {}});
     }
     QCOMPARE(readAll(target.fileURL()), *storejson::encode(StoreFile{1, newest}));
 }
@@ -210,7 +210,8 @@ void TestSaveWriter::fileChangedMeanwhileIsNotWrittenOver()
     SaveWriter writer(target);
     QSignalSpy finished(&writer, &SaveWriter::finished);
     const std::vector<NoteData> ours = storefixtures::notes(4, 0, 0, 1);
-    writer.submit(SaveJob{ours, FileStamp::of(target.fileURL()), QString(), QDate(), {}, {}, {}});
+    writer.submit(
+        SaveJob{ours, FileStamp::of(target.fileURL()), QString(), QDateTime(), {}, {}, {}});
     writer.flush();
     QCOMPARE(outcomesOf(finished).back().state, SaveOutcome::State::Written);
     const FileStamp seen = outcomesOf(finished).back().stamp;
@@ -219,8 +220,14 @@ void TestSaveWriter::fileChangedMeanwhileIsNotWrittenOver()
     QVERIFY(target.writeBytes(theirs).ok);
     const std::optional<FileStamp> given =
         ownerGivesStamp ? std::optional<FileStamp>(seen) : std::nullopt;
-    writer.submit(SaveJob{typedInto(ours, 0), given, u"unused"_s, QDate(2026, 12, 16), {}, {}, {}});
-    writer.submit(SaveJob{typedInto(ours, 1), std::nullopt, QString(), QDate(), {}, {}, {}});
+    writer.submit(SaveJob{typedInto(ours, 0),
+                          given,
+                          u"unused"_s,
+                          QDateTime(QDate(2026, 12, 16), QTime(9, 0)),
+                          {},
+                          {},
+                          {}});
+    writer.submit(SaveJob{typedInto(ours, 1), std::nullopt, QString(), QDateTime(), {}, {}, {}});
     writer.flush();
     // The second save may have been merged into the first, or refused after it.
     std::vector<SaveOutcome> refused = outcomesOf(finished);
@@ -232,12 +239,13 @@ void TestSaveWriter::fileChangedMeanwhileIsNotWrittenOver()
     QVERIFY(refused.front().backupOwed);
     QCOMPARE(readAll(target.fileURL()), theirs);
     // A save without a stamp still finds the file unseen.
-    writer.submit(SaveJob{ours, std::nullopt, QString(), QDate(), {}, {}, {}});
+    writer.submit(SaveJob{ours, std::nullopt, QString(), QDateTime(), {}, {}, {}});
     writer.flush();
     QCOMPARE(outcomesOf(finished).back().state, SaveOutcome::State::Conflict);
     QCOMPARE(readAll(target.fileURL()), theirs);
 
-    writer.submit(SaveJob{ours, FileStamp::of(target.fileURL()), QString(), QDate(), {}, {}, {}});
+    writer.submit(
+        SaveJob{ours, FileStamp::of(target.fileURL()), QString(), QDateTime(), {}, {}, {}});
     writer.flush();
     QCOMPARE(outcomesOf(finished).back().state, SaveOutcome::State::Written);
     QCOMPARE(readAll(target.fileURL()), *storejson::encode(StoreFile{1, ours}));

@@ -17,6 +17,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #ifdef Q_OS_LINUX
@@ -140,6 +141,8 @@ private Q_SLOTS:
     void wholeBackupOrNoReplace();
     void modes_data();
     void modes();
+    void otherUsersStoreIsLeftAlone_data();
+    void otherUsersStoreIsLeftAlone();
     void foreignLockDoesNotStallSaves();
     void failedEncodeKeepsOldFile();
     void fileCutShortWhileMapped();
@@ -452,10 +455,12 @@ void TestStore::modes_data()
     QTest::addColumn<int>("expected");
     QTest::newRow("new file") << -1 << 0600;
     QTest::newRow("owner only") << 0600 << 0600;
-    QTest::newRow("group may read") << 0640 << 0640;
+    // Others lose their access: every note is private.
+    QTest::newRow("group may read") << 0640 << 0600;
+    QTest::newRow("everyone may write") << 0666 << 0600;
     if (::geteuid() == 0) {
         // Only root may replace these; their restriction stays.
-        QTest::newRow("read-only") << 0444 << 0444;
+        QTest::newRow("read-only") << 0444 << 0400;
         QTest::newRow("no access") << 0 << 0;
     }
 }
@@ -489,6 +494,91 @@ void TestStore::modes()
     QCOMPARE(::stat(QFile::encodeName(localStore().folder()).constData(), &info), 0);
     QCOMPARE(info.st_mode & 07777, mode_t(0500));
     QCOMPARE(::chmod(QFile::encodeName(store.folder()).constData(), 0700), 0);
+}
+
+namespace {
+
+// A second real user for the test's lifetime, where we may make one (root).
+class OtherUser
+{
+public:
+    OtherUser()
+    {
+        if (::geteuid() != 0)
+            return;
+        const QString name = u"qmtest%1"_s.arg(::getpid());
+        if (QProcess::execute(u"useradd"_s, {u"--no-create-home"_s, u"--shell"_s,
+                                             u"/usr/sbin/nologin"_s, name}) != 0)
+            return;
+        m_name = name;
+        if (const passwd* entry = ::getpwnam(QFile::encodeName(name).constData()))
+            m_uid = entry->pw_uid;
+    }
+    ~OtherUser()
+    {
+        if (!m_name.isEmpty())
+            (void)QProcess::execute(u"userdel"_s, {m_name});
+    }
+    OtherUser(const OtherUser&) = delete;
+    OtherUser& operator=(const OtherUser&) = delete;
+
+    [[nodiscard]] std::optional<uid_t> uid() const { return m_uid; }
+
+private:
+    QString m_name;
+    std::optional<uid_t> m_uid;
+};
+
+} // namespace
+
+void TestStore::otherUsersStoreIsLeftAlone_data()
+{
+    QTest::addColumn<bool>("folderIsTheirs");
+    QTest::newRow("the folder is another user's") << true;
+    QTest::newRow("notes.json is another user's") << false;
+}
+
+// A store in a shared folder that another local user made could be read and
+// replaced by them: it is neither read nor written, not even a lock file.
+void TestStore::otherUsersStoreIsLeftAlone()
+{
+    QFETCH(bool, folderIsTheirs);
+    const OtherUser other;
+    const QString folder = path(u"local/Quillmote"_s);
+    QVERIFY(QDir().mkpath(QFileInfo(folder).path()));
+    if (other.uid()) {
+        QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+        writeAll(folder + u"/notes.json"_s, *storejson::encode(StoreFile{1, sampleNotes()}));
+        const QString theirs = folderIsTheirs ? folder : folder + u"/notes.json"_s;
+        QCOMPARE(::chown(QFile::encodeName(theirs).constData(), *other.uid(), gid_t(-1)), 0);
+    } else if (::geteuid() != 0 && folderIsTheirs && QFileInfo(u"/tmp"_s).ownerId() == 0) {
+        // Without a second user of our own: root's /tmp stands in for it.
+        QVERIFY(QFile::link(u"/tmp"_s, folder));
+    } else {
+        QSKIP("no folder of another user can be had here");
+    }
+    const QStringList before = other.uid() ? entries(folder) : QStringList();
+    const bool lockBefore = QFileInfo::exists(folder + u"/notes.json.lock"_s);
+    const Store store = localStore();
+    const std::optional<QString> problem = store.ownershipProblem();
+    QVERIFY(problem);
+    QVERIFY2(problem->contains(u"another user"_s), qPrintable(*problem));
+    const LoadResult read = store.read();
+    QCOMPARE(read.state, LoadResult::State::Unreadable);
+    QVERIFY(read.notes.empty());
+    QCOMPARE(read.message, *problem);
+    const SaveResult saved = store.save({});
+    QVERIFY(!saved.ok);
+    QCOMPARE(saved.error, *problem);
+    QCOMPARE(QFileInfo::exists(folder + u"/notes.json.lock"_s), lockBefore);
+    if (other.uid()) {
+        QCOMPARE(entries(folder), before);
+        QCOMPARE(readAll(folder + u"/notes.json"_s),
+                 *storejson::encode(StoreFile{1, sampleNotes()}));
+        QCOMPARE(QFileInfo(folder).permissions() & QFileDevice::WriteOther,
+                 QFileDevice::WriteOther);
+    }
 }
 
 // Another computer's lock (or a folder of that name) in a synced folder may
