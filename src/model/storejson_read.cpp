@@ -117,16 +117,8 @@ private:
     bool noteMember(NoteData& note, NoteMember member)
     {
         switch (member) {
-        case NoteMember::Id: {
-            QString text;
-            if (!string(text))
-                return false;
-            const auto id = parseUuid(text);
-            if (!id)
-                return false;
-            note.id = *id;
-            return true;
-        }
+        case NoteMember::Id:
+            return idValue(note.id);
         case NoteMember::Text:
             return string(note.text);
         case NoteMember::FontName:
@@ -141,16 +133,8 @@ private:
             return real(note.h);
         case NoteMember::FontSize:
             return real(note.fontSize);
-        case NoteMember::ColorIndex: {
-            Number n;
-            if (!number(n))
-                return false;
-            const auto i = toInteger(n);
-            if (!i)
-                return false;
-            note.colorIndex = *i;
-            return true;
-        }
+        case NoteMember::ColorIndex:
+            return integer(note.colorIndex);
         case NoteMember::Rtfd:
             note.rtfd.reset();
             if (literal("null"))
@@ -161,42 +145,19 @@ private:
             return optionalBool(note.translucent);
         case NoteMember::Collapsed:
             return optionalBool(note.collapsed);
-        case NoteMember::ExpandedHeight: {
-            note.expandedHeight.reset();
-            if (literal("null"))
-                return true;
-            Number n;
-            if (!number(n))
-                return false;
-            note.expandedHeight = toDouble(n);
-            return note.expandedHeight.has_value();
-        }
+        case NoteMember::ExpandedHeight:
+            return optionalReal(note.expandedHeight);
+        // What this program adds beside the stored form is read leniently: a
+        // value of another shape (a newer program's) is dropped, never the file.
         case NoteMember::History:
             return history(note.history);
-        // The note's own choices, read leniently like the history: a value of
-        // another shape (a newer program's) is dropped, never the file.
         case NoteMember::AllWorkspaces:
             return lenientBool(note.allWorkspaces);
         case NoteMember::TextLocked:
             return lenientBool(note.textLocked);
-        case NoteMember::WindowLevel: {
-            note.windowLevel.reset();
-            if (!startsWith('"'))
-                return skipValue();
-            QString name;
-            if (!string(name))
-                return false;
-            for (const WindowLevel level :
-                 {WindowLevel::Normal, WindowLevel::Above, WindowLevel::Below}) {
-                const std::string_view known = windowLevelName(level);
-                if (name == QLatin1StringView(known.data(), qsizetype(known.size())))
-                    note.windowLevel = level;
-            }
-            return true;
-        }
+        case NoteMember::WindowLevel:
+            return windowLevel(note.windowLevel);
         case NoteMember::Reminder: {
-            // Like the history, read leniently: one of another shape (a newer
-            // program's) is dropped, never the file.
             QByteArray raw;
             if (!rawValue(raw))
                 return false;
@@ -207,6 +168,59 @@ private:
         }
         }
         return false;
+    }
+
+    bool idValue(QUuid& field)
+    {
+        QString text;
+        if (!string(text))
+            return false;
+        const auto id = parseUuid(text);
+        if (!id)
+            return false;
+        field = *id;
+        return true;
+    }
+
+    bool integer(qint64& field)
+    {
+        Number n;
+        if (!number(n))
+            return false;
+        const auto i = toInteger(n);
+        if (!i)
+            return false;
+        field = *i;
+        return true;
+    }
+
+    bool optionalReal(std::optional<double>& field)
+    {
+        field.reset();
+        if (literal("null"))
+            return true;
+        Number n;
+        if (!number(n))
+            return false;
+        field = toDouble(n);
+        return field.has_value();
+    }
+
+    bool windowLevel(std::optional<WindowLevel>& field)
+    {
+        field.reset();
+        if (!startsWith('"'))
+            return skipValue();
+        QString name;
+        if (!string(name))
+            return false;
+        for (const WindowLevel level :
+             {WindowLevel::Normal, WindowLevel::Above, WindowLevel::Below}) {
+            const std::string_view known = windowLevelName(level);
+            if (name == QLatin1StringView(known.data(), qsizetype(known.size())))
+                field = level;
+        }
+        return true;
     }
 
     bool real(double& field)
