@@ -62,9 +62,10 @@ class CommandsTest(unittest.TestCase):
                 s.click(x + w // 2, y + 15, button=3)
                 time.sleep(0.5)
                 # About, New Note, Find in Notes, Hide Notes, Bring Notes to Front, Collapse All,
-                # Expand All, Arrange Notes, Always on Top, Keep Below Other Windows, Show on
-                # All Workspaces, Magnetic Edges, Spelling, Grid, Open at Login.
-                s.key(*["Down"] * 15, "Return")
+                # Expand All, Arrange Notes, Remind Me (Remove Reminder is disabled), Always on
+                # Top, Keep Below Other Windows, Show on All Workspaces, Magnetic Edges,
+                # Spelling, Grid, Open at Login.
+                s.key(*["Down"] * 16, "Return")
 
             choose_open_at_login()
             s.wait_until(lambda: os.path.exists(entry), 20, "the autostart entry")

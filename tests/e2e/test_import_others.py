@@ -137,9 +137,9 @@ class ImportOthersTest(unittest.TestCase):
             x, y, w, _ = s.geometry(note_window)
             s.click(x + w // 2, y + 15, button=3)
             time.sleep(0.5)
-            # About … Open at Login (15), Show in Taskbar, Show in Tray, Import Notes…,
+            # About … Open at Login (16), Show in Taskbar, Show in Tray, Import Notes…,
             # Import from Other Programs…
-            s.key(*["Down"] * 19, "Return")
+            s.key(*["Down"] * 20, "Return")
             window = s.wait_until(lambda: import_window(s), 10, "the import window from the menu")
             press_import(s, window)
             time.sleep(1.5)
