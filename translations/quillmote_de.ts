@@ -988,10 +988,6 @@ Quillmote behält sie im Speicher und versucht es alle paar Sekunden erneut. Bee
 </context>
 <context>
     <name>StoreSession</name>
-    <message>
-        <source>The backup %1 cannot be read.</source>
-        <translation>Die Sicherung %1 lässt sich nicht lesen.</translation>
-    </message>
 </context>
 <context>
     <name>Texts</name>

@@ -988,10 +988,6 @@ Quillmote les garde en mémoire et réessaie toutes les quelques secondes. Ne qu
 </context>
 <context>
     <name>StoreSession</name>
-    <message>
-        <source>The backup %1 cannot be read.</source>
-        <translation>La sauvegarde %1 est illisible.</translation>
-    </message>
 </context>
 <context>
     <name>Texts</name>
