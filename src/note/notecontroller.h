@@ -17,19 +17,18 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class HeaderView;
-class QFont;
+class NoteCommands;
+class NoteContent;
+class NotePlacement;
+class NoteView;
 class NoteWindow;
 class PassthroughLabel;
 class QLabel;
-class QMenu;
-class QPainter;
 class QTextEdit;
-class QTimer;
-class QToolButton;
-class QVariantAnimation;
 class QWidget;
 
 class NoteController final : public QObject
@@ -61,7 +60,7 @@ public:
     [[nodiscard]] std::size_t pendingSnapshotBytes() const;
     [[nodiscard]] QString firstLine() const;
     // When the text last changed in this session; absent when it has not.
-    [[nodiscard]] std::optional<QDateTime> textChangedAt() const { return m_textChangedAt; }
+    [[nodiscard]] std::optional<QDateTime> textChangedAt() const;
     // The record as a save of its note writes it, untouched: a record without
     // rich text gets the rich text its plain text shows as.
     [[nodiscard]] static NoteData asSaved(const NoteData& data);
@@ -136,36 +135,24 @@ public:
     // and active, and marks it briefly.
     void presentForReminder();
     // The bell on the top bar; none without a pending reminder.
-    [[nodiscard]] QLabel* bell() const { return m_bell; }
+    [[nodiscard]] QLabel* bell() const;
     // The top bar's short flash is running.
-    [[nodiscard]] bool isMarking() const { return m_markStepsLeft > 0; }
+    [[nodiscard]] bool isMarking() const;
 
     // The views, for the application's menus and for tests. The top bar's
     // controls are made on first use: when the pointer comes over the note,
     // when it becomes active, or when one of them is asked for.
     [[nodiscard]] HeaderView* header() const { return m_header; }
-    [[nodiscard]] bool hasControls() const { return m_row != nullptr; }
+    [[nodiscard]] bool hasControls() const;
     void ensureControls();
-    [[nodiscard]] QLabel* sizeLabel()
-    {
-        ensureControls();
-        return m_sizeLabel;
-    }
-    [[nodiscard]] PassthroughLabel* titleLabel()
-    {
-        ensureControls();
-        return m_titleLabel;
-    }
-    [[nodiscard]] QWidget* buttonRow()
-    {
-        ensureControls();
-        return m_row;
-    }
+    [[nodiscard]] QLabel* sizeLabel();
+    [[nodiscard]] PassthroughLabel* titleLabel();
+    [[nodiscard]] QWidget* buttonRow();
     [[nodiscard]] NoteWindow* noteWindow() const { return m_window; }
 
     // How often the content was turned into flat RTFD; snapshots reuse the last
     // result while the document is unchanged.
-    [[nodiscard]] int rtfdSerializations() const { return m_serializations; }
+    [[nodiscard]] int rtfdSerializations() const;
 
     // Frame changes the program makes are shown as a short motion unless this is
     // off (tests turn it off). Either way the frame is the target when the call
@@ -181,83 +168,20 @@ Q_SIGNALS:
     void contextMenuRequested(QPoint globalPos);
 
 private:
-    void buildWindow(const QRectF& designFrame);
-    void loadContent();
-    void fillDocument();
-    [[nodiscard]] static QToolButton* iconButton(QWidget* parent, int icon, const QString& name,
-                                                 const QString& description);
-    void placeControls();
-    void paintRestingControls(QPainter& painter) const;
-    // Runs a top-bar menu under button; false when the note was removed meanwhile.
-    [[nodiscard]] bool runMenu(QToolButton& button, const std::function<void(QMenu&)>& fill);
-    void runCommand(notemenus::Command command);
-    void updateSizeLabel();
-    void updateWindowTitle(const QString& plainText);
-    void textDidChange();
-    // The spelling marks are being redrawn: Qt reports that as a change.
-    [[nodiscard]] bool isSpellMarking() const;
-    void changeSize(double step);
-    void restyleAll(const std::function<QFont(const QFont&)>& transform);
-
-    void setFrame(const QRectF& designFrame, bool animate);
-    void finishPresentation();
-    [[nodiscard]] static QRect qtRectFor(const QRectF& designFrame);
-    void syncFrame();
-    void restartSnapTimer();
-    void snapTimerFired();
-    void windowDidMove();
-    void windowDidResize();
-    void windowDidEndLiveResize();
-    void windowShouldZoom();
-    void setWindowFlagsKeepingState(Qt::WindowFlags flags);
-    void applyStays();
-    void applyWorkspaceHint();
-    void applyTextLock();
-    void setOwnGeometry(const QRect& geometry);
-    [[nodiscard]] bool isOwnGeometry() const;
-    void userInteractionStarted();
-    void updateBell();
-    void placeBell();
-    void markStep();
+    friend class NoteView;
+    friend class NotePlacement;
+    friend class NoteContent;
+    friend class NoteCommands;
 
     NoteData m_data;
     QPointer<NoteHost> m_app;
-    StayDefaults m_defaults;
-    bool m_broughtUp = false;       // kept below, but up for now
     NoteWindow* m_window = nullptr; // owned: deleted in the destructor
     QTextEdit* m_textView = nullptr;
     HeaderView* m_header = nullptr;
-    TextSizeLabel* m_sizeLabel = nullptr;
-    PassthroughLabel* m_titleLabel = nullptr;
-    QWidget* m_row = nullptr;
-    QToolButton* m_colorButton = nullptr;
-    QToolButton* m_fontButton = nullptr;
-    QToolButton* m_smallerButton = nullptr;
-    QToolButton* m_largerButton = nullptr;
-    QToolButton* m_moreButton = nullptr;
-    QToolButton* m_deleteButton = nullptr;
-    QLabel* m_lockMark = nullptr;
-    QTimer* m_snapTimer = nullptr;
-    // Reminders: made only for a note that has one.
-    QLabel* m_bell = nullptr;
-    QTimer* m_markTimer = nullptr;
-    int m_markStepsLeft = 0;
-    QVariantAnimation* m_animation = nullptr;
-    std::optional<QRect> m_presentationTarget;
-    // Geometries the program itself set since the user last moved or resized
-    // the window (the frames of a motion included). The window system reports
-    // them late, after the change is over; such a report is not a user's move.
-    QList<QRect> m_ownGeometries;
-    // Where showWholeOnScreen() put the window instead of the record's frame.
-    std::optional<QRect> m_shownInstead;
-    bool m_isSnapping = false;
-    bool m_filling = false;
     std::optional<std::chrono::steady_clock::time_point> m_lastCollapseToggle;
-    std::optional<QDateTime> m_textChangedAt;
-
-    // Snapshot cache, valid while the document has not changed since.
-    mutable bool m_cacheValid = false;
-    mutable QString m_cachedText;
-    mutable std::optional<QByteArray> m_cachedRtfd;
-    mutable int m_serializations = 0;
+    // The window and its top bar, where it is, what it holds and what is asked of it.
+    std::unique_ptr<NotePlacement> m_placement;
+    std::unique_ptr<NoteView> m_view;
+    std::unique_ptr<NoteContent> m_content;
+    std::unique_ptr<NoteCommands> m_commands;
 };
