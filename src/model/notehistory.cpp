@@ -3,7 +3,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
-
+#include <array>
 #include <tuple>
 
 namespace notehistory {
@@ -66,110 +66,114 @@ bool later(const std::optional<Dot>& a, const std::optional<Dot>& b)
     return a->computer > b->computer;
 }
 
+namespace {
+
+// What the history knows of one field group: whether two records hold the same
+// values, a fixed order of different values, and copying them.
+struct FieldGroup
+{
+    const QString* name;
+    bool (*same)(const NoteData&, const NoteData&);
+    bool (*less)(const NoteData&, const NoteData&);
+    void (*take)(NoteData&, const NoteData&);
+};
+
+// Groups of plain members, compared member by member in the order given (an
+// absent value before any present one).
+template<auto... members>
+bool sameMembers(const NoteData& a, const NoteData& b)
+{
+    return ((a.*members == b.*members) && ...);
+}
+
+template<auto... members>
+bool membersLess(const NoteData& a, const NoteData& b)
+{
+    return std::tie(a.*members...) < std::tie(b.*members...);
+}
+
+template<auto... members>
+void takeMembers(NoteData& to, const NoteData& from)
+{
+    ((to.*members = from.*members), ...);
+}
+
+template<auto... members>
+FieldGroup plainGroup(const QString& name)
+{
+    return {&name, &sameMembers<members...>, &membersLess<members...>, &takeMembers<members...>};
+}
+
+bool reminderLess(const NoteData& a, const NoteData& b)
+{
+    // Any fixed order will do; a finished one goes last so that it wins a tie.
+    const auto key = [](const Reminder& r) {
+        return std::tuple(r.done, r.date, r.time, r.zone, int(r.repeat),
+                          r.snoozedUntil.value_or(-1));
+    };
+    if (a.reminder.has_value() != b.reminder.has_value())
+        return !a.reminder.has_value();
+    return a.reminder && key(*a.reminder) < key(*b.reminder);
+}
+
+// A new group is one row here and one name in the header.
+const std::array<FieldGroup, 10>& fieldGroups()
+{
+    static const std::array<FieldGroup, 10> table{
+        plainGroup<&NoteData::text>(textGroup),
+        plainGroup<&NoteData::rtfd>(rtfdGroup),
+        plainGroup<&NoteData::x, &NoteData::y, &NoteData::w, &NoteData::h, &NoteData::collapsed,
+                   &NoteData::expandedHeight>(frameGroup),
+        plainGroup<&NoteData::colorIndex>(colorGroup),
+        plainGroup<&NoteData::fontName, &NoteData::fontSize>(fontGroup),
+        plainGroup<&NoteData::translucent>(translucentGroup),
+        FieldGroup{&reminderGroup, &sameMembers<&NoteData::reminder>, &reminderLess,
+                   &takeMembers<&NoteData::reminder>},
+        plainGroup<&NoteData::allWorkspaces>(workspacesGroup),
+        plainGroup<&NoteData::windowLevel>(levelGroup),
+        plainGroup<&NoteData::textLocked>(lockGroup),
+    };
+    return table;
+}
+
+const FieldGroup* fieldGroup(const QString& name)
+{
+    for (const FieldGroup& group : fieldGroups()) {
+        if (*group.name == name)
+            return &group;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 const std::vector<QString>& groups()
 {
-    static const std::vector<QString> all{
-        textGroup,        rtfdGroup,     frameGroup,      colorGroup, fontGroup,
-        translucentGroup, reminderGroup, workspacesGroup, levelGroup, lockGroup};
+    static const std::vector<QString> all = [] {
+        std::vector<QString> names;
+        for (const FieldGroup& group : fieldGroups())
+            names.push_back(*group.name);
+        return names;
+    }();
     return all;
 }
 
 bool sameGroup(const NoteData& a, const NoteData& b, const QString& group)
 {
-    if (group == textGroup)
-        return a.text == b.text;
-    if (group == rtfdGroup)
-        return a.rtfd == b.rtfd;
-    if (group == frameGroup)
-        return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h && a.collapsed == b.collapsed &&
-               a.expandedHeight == b.expandedHeight;
-    if (group == colorGroup)
-        return a.colorIndex == b.colorIndex;
-    if (group == fontGroup)
-        return a.fontName == b.fontName && a.fontSize == b.fontSize;
-    if (group == translucentGroup)
-        return a.translucent == b.translucent;
-    if (group == reminderGroup)
-        return a.reminder == b.reminder;
-    if (group == workspacesGroup)
-        return a.allWorkspaces == b.allWorkspaces;
-    if (group == levelGroup)
-        return a.windowLevel == b.windowLevel;
-    if (group == lockGroup)
-        return a.textLocked == b.textLocked;
-    return true;
+    const FieldGroup* fields = fieldGroup(group);
+    return !fields || fields->same(a, b);
 }
 
 bool groupLess(const NoteData& a, const NoteData& b, const QString& group)
 {
-    const auto optionalLess = [](const auto& x, const auto& y) {
-        return x.has_value() != y.has_value() ? !x.has_value() : (x && *x < *y);
-    };
-    if (group == textGroup)
-        return a.text < b.text;
-    if (group == rtfdGroup)
-        return optionalLess(a.rtfd, b.rtfd);
-    if (group == frameGroup) {
-        if (std::tie(a.x, a.y, a.w, a.h) != std::tie(b.x, b.y, b.w, b.h))
-            return std::tie(a.x, a.y, a.w, a.h) < std::tie(b.x, b.y, b.w, b.h);
-        if (a.collapsed != b.collapsed)
-            return optionalLess(a.collapsed, b.collapsed);
-        return optionalLess(a.expandedHeight, b.expandedHeight);
-    }
-    if (group == colorGroup)
-        return a.colorIndex < b.colorIndex;
-    if (group == fontGroup)
-        return std::tie(a.fontName, a.fontSize) < std::tie(b.fontName, b.fontSize);
-    if (group == translucentGroup)
-        return optionalLess(a.translucent, b.translucent);
-    if (group == reminderGroup) {
-        // Any fixed order will do; a finished one goes last so that it wins a tie.
-        const auto key = [](const Reminder& r) {
-            return std::tuple(r.done, r.date, r.time, r.zone, int(r.repeat),
-                              r.snoozedUntil.value_or(-1));
-        };
-        if (a.reminder.has_value() != b.reminder.has_value())
-            return !a.reminder.has_value();
-        return a.reminder && key(*a.reminder) < key(*b.reminder);
-    }
-    if (group == workspacesGroup)
-        return optionalLess(a.allWorkspaces, b.allWorkspaces);
-    if (group == levelGroup)
-        return optionalLess(a.windowLevel, b.windowLevel);
-    if (group == lockGroup)
-        return optionalLess(a.textLocked, b.textLocked);
-    return false;
+    const FieldGroup* fields = fieldGroup(group);
+    return fields && fields->less(a, b);
 }
 
 void takeGroup(NoteData& to, const NoteData& from, const QString& group)
 {
-    if (group == textGroup) {
-        to.text = from.text;
-    } else if (group == rtfdGroup) {
-        to.rtfd = from.rtfd;
-    } else if (group == frameGroup) {
-        to.x = from.x;
-        to.y = from.y;
-        to.w = from.w;
-        to.h = from.h;
-        to.collapsed = from.collapsed;
-        to.expandedHeight = from.expandedHeight;
-    } else if (group == colorGroup) {
-        to.colorIndex = from.colorIndex;
-    } else if (group == fontGroup) {
-        to.fontName = from.fontName;
-        to.fontSize = from.fontSize;
-    } else if (group == translucentGroup) {
-        to.translucent = from.translucent;
-    } else if (group == reminderGroup) {
-        to.reminder = from.reminder;
-    } else if (group == workspacesGroup) {
-        to.allWorkspaces = from.allWorkspaces;
-    } else if (group == levelGroup) {
-        to.windowLevel = from.windowLevel;
-    } else if (group == lockGroup) {
-        to.textLocked = from.textLocked;
-    }
+    if (const FieldGroup* fields = fieldGroup(group))
+        fields->take(to, from);
 }
 
 bool sameFields(const NoteData& a, const NoteData& b)
