@@ -28,6 +28,7 @@
 #include "updateui.h"
 #include "welcome.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -75,6 +76,35 @@ std::size_t richTextBytes(const std::vector<NoteData>& notes)
 }
 
 } // namespace
+
+class AppController::AccessibilityWatch final : public QAccessible::ActivationObserver
+{
+public:
+    explicit AccessibilityWatch(AppController* app)
+        : m_app(app)
+    {
+        QAccessible::installActivationObserver(this);
+    }
+    ~AccessibilityWatch() override { QAccessible::removeActivationObserver(this); }
+    Q_DISABLE_COPY_MOVE(AccessibilityWatch)
+
+    void accessibilityActiveChanged(bool active) override
+    {
+        if (!active)
+            return;
+        // From the event loop, not inside the bridge's own call.
+        QMetaObject::invokeMethod(
+            m_app,
+            [app = m_app] {
+                for (const auto& note : app->m_notes)
+                    note->ensureControls();
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    AppController* m_app;
+};
 
 AppController::AppController(QObject* parent)
     : AppController(Store(), prefs::defaultFile(), parent)
@@ -148,6 +178,7 @@ AppController::AppController(const Store& store, const QString& preferencesFile,
     m_autoCheckTimer.setInterval(autoCheckDelayMs);
     connect(&m_autoCheckTimer, &QTimer::timeout, this, &AppController::autoCheckForUpdates);
     watchScreens();
+    m_accessibilityWatch = std::make_unique<AccessibilityWatch>(this);
 
     // Its dictionary comes once the stored notes are on the screen.
     m_speller = new Speller(this);

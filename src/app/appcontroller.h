@@ -323,6 +323,10 @@ private:
     void scheduleUpdateCheck();
 
     std::vector<std::unique_ptr<NoteController>> m_notes;
+    // A screen reader that starts after the notes were built finds their top
+    // bars' controls all the same.
+    class AccessibilityWatch;
+    std::unique_ptr<AccessibilityWatch> m_accessibilityWatch;
     // Records read but not yet built, in list order after m_notes. Saves,
     // searches and commands count them as notes.
     std::deque<NoteData> m_pending;
