@@ -28,6 +28,7 @@
 #include "updateui.h"
 #include "welcome.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -75,6 +76,35 @@ std::size_t richTextBytes(const std::vector<NoteData>& notes)
 }
 
 } // namespace
+
+class AppController::AccessibilityWatch final : public QAccessible::ActivationObserver
+{
+public:
+    explicit AccessibilityWatch(AppController* app)
+        : m_app(app)
+    {
+        QAccessible::installActivationObserver(this);
+    }
+    ~AccessibilityWatch() override { QAccessible::removeActivationObserver(this); }
+    Q_DISABLE_COPY_MOVE(AccessibilityWatch)
+
+    void accessibilityActiveChanged(bool active) override
+    {
+        if (!active)
+            return;
+        // From the event loop, not inside the bridge's own call.
+        QMetaObject::invokeMethod(
+            m_app,
+            [app = m_app] {
+                for (const auto& note : app->m_notes)
+                    note->ensureControls();
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    AppController* m_app;
+};
 
 AppController::AppController(QObject* parent)
     : AppController(Store(), prefs::defaultFile(), parent)
@@ -141,10 +171,14 @@ AppController::AppController(const Store& store, const QString& preferencesFile,
     m_loadTimer.setSingleShot(true);
     m_loadTimer.setInterval(0);
     connect(&m_loadTimer, &QTimer::timeout, this, &AppController::buildPendingBatch);
+    m_paintTimer.setSingleShot(true);
+    m_paintTimer.setInterval(0);
+    connect(&m_paintTimer, &QTimer::timeout, this, &AppController::releaseHeldPaints);
     m_autoCheckTimer.setSingleShot(true);
     m_autoCheckTimer.setInterval(autoCheckDelayMs);
     connect(&m_autoCheckTimer, &QTimer::timeout, this, &AppController::autoCheckForUpdates);
     watchScreens();
+    m_accessibilityWatch = std::make_unique<AccessibilityWatch>(this);
 
     // Its dictionary comes once the stored notes are on the screen.
     m_speller = new Speller(this);
@@ -341,8 +375,10 @@ void AppController::queueNotes(std::vector<NoteData> notes)
     for (NoteData& data : notes)
         m_pending.push_back(std::move(data));
     // The first windows come with the launch; the rest follow from the event
-    // loop, so that commands and signals are answered meanwhile. The first turn
-    // of the loop paints what the launch built: a slow machine builds fewer.
+    // loop, so that commands and signals are answered meanwhile. A slow
+    // machine builds fewer at launch. When more follow, none is painted until
+    // all are mapped: a turn that paints what the turn before mapped costs more
+    // than mapping the next batch.
     QElapsedTimer clock;
     clock.start();
     std::vector<NoteController*> built;
@@ -350,11 +386,13 @@ void AppController::queueNotes(std::vector<NoteData> notes)
                     (i < loadBatchSize || clock.elapsed() < launchBatchMs);
          ++i)
         built.push_back(buildPending());
-    showBuilt(built);
-    if (!m_pending.empty())
+    showBuilt(built, !m_pending.empty());
+    if (!m_pending.empty()) {
         m_loadTimer.start();
-    else
+    } else {
+        m_paintTimer.start(); // any a reload cut short
         scheduleAfterLaunch();
+    }
 }
 
 void AppController::buildPendingBatch()
@@ -364,22 +402,44 @@ void AppController::buildPendingBatch()
     std::vector<NoteController*> built;
     for (int i = 0; i < loadBatchSize && !m_pending.empty() && clock.elapsed() < loadBatchMs; ++i)
         built.push_back(buildPending());
-    showBuilt(built);
-    if (!m_pending.empty())
+    const bool more = !m_pending.empty();
+    showBuilt(built, more || !m_paintHeld.empty());
+    if (more) {
         m_loadTimer.start();
-    else
+    } else {
+        m_paintTimer.start();
         scheduleAfterLaunch();
+    }
 }
 
-void AppController::showBuilt(const std::vector<NoteController*>& notes)
+void AppController::showBuilt(const std::vector<NoteController*>& notes, bool holdPaint)
 {
     // Shown once the whole batch is built: the pictures of each note decode on
     // other threads while the next ones are made, not while its window waits.
     // Takes the state that hiding or showing all notes left.
     if (!m_visible)
         return;
-    for (NoteController* note : notes)
-        note->window()->show();
+    for (NoteController* note : notes) {
+        QWidget* window = note->window();
+        if (holdPaint) {
+            window->setUpdatesEnabled(false);
+            m_paintHeld.emplace_back(window);
+        }
+        window->show();
+    }
+}
+
+void AppController::releaseHeldPaints()
+{
+    // The topmost first; each turn of the loop paints one batch, so that
+    // commands are answered between them.
+    for (int i = 0; i < paintBatchSize && !m_paintHeld.empty(); ++i) {
+        if (QWidget* window = m_paintHeld.back())
+            window->setUpdatesEnabled(true);
+        m_paintHeld.pop_back();
+    }
+    if (!m_paintHeld.empty())
+        m_paintTimer.start();
 }
 
 NoteController* AppController::buildPending()

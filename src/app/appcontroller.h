@@ -61,6 +61,9 @@ public:
     static constexpr int launchBatchMs = 250;
     static constexpr int loadBatchSize = 50;
     static constexpr int loadBatchMs = 15;
+    // Windows whose painting waited for the rest of the store to be mapped
+    // get it back this many per turn of the loop.
+    static constexpr int paintBatchSize = 50;
     // From here the allocator is tuned for the launch (see memory.h).
     static constexpr std::size_t tuneAllocatorFromNotes = 50;
     static constexpr std::size_t tuneAllocatorFromBytes = 8 * 1024 * 1024;
@@ -288,7 +291,9 @@ private:
     void loadSpellingDictionary();
     // Builds the next waiting note; showBuilt shows it.
     NoteController* buildPending();
-    void showBuilt(const std::vector<NoteController*>& notes);
+    // holdPaint: mapped now, painted once every waiting note is mapped.
+    void showBuilt(const std::vector<NoteController*>& notes, bool holdPaint);
+    void releaseHeldPaints();
     // Adds a note behind the waiting ones (built in its turn) or, when none
     // waits, builds it and shows it with the others.
     void appendNote(const NoteData& data);
@@ -318,10 +323,18 @@ private:
     void scheduleUpdateCheck();
 
     std::vector<std::unique_ptr<NoteController>> m_notes;
+    // A screen reader that starts after the notes were built finds their top
+    // bars' controls all the same.
+    class AccessibilityWatch;
+    std::unique_ptr<AccessibilityWatch> m_accessibilityWatch;
     // Records read but not yet built, in list order after m_notes. Saves,
     // searches and commands count them as notes.
     std::deque<NoteData> m_pending;
     QTimer m_loadTimer;
+    // Shown while more notes were waiting, not yet painted: the newest (the
+    // topmost) last.
+    std::vector<QPointer<QWidget>> m_paintHeld;
+    QTimer m_paintTimer;
     // setGrid ran while notes were waiting: they settle on it when built.
     bool m_snapPending = false;
     bool m_visible = true;

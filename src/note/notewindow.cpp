@@ -4,6 +4,7 @@
 #include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QShowEvent>
+#include <QTimer>
 #include <QWindowStateChangeEvent>
 
 #include <algorithm>
@@ -165,6 +166,13 @@ void NoteWindow::enterEvent(QEnterEvent* event)
     QWidget::enterEvent(event);
 }
 
+bool NoteWindow::focusNextPrevChild(bool next)
+{
+    // The top bar's buttons take part in the Tab order once they exist.
+    Q_EMIT touched();
+    return QWidget::focusNextPrevChild(next);
+}
+
 void NoteWindow::setSizeLimits(QSize minimum, QSize maximum)
 {
     m_min = minimum.expandedTo({1, 1});
@@ -242,8 +250,14 @@ void NoteWindow::showEvent(QShowEvent* event)
 void NoteWindow::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        Q_EMIT touched();
+    // A window manager that focuses each new window activates every note of a
+    // launch in turn: only the one still active a moment later is touched.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        QTimer::singleShot(activeTouchMs, this, [this] {
+            if (isActiveWindow())
+                Q_EMIT touched();
+        });
+    }
     if (event->type() != QEvent::WindowStateChange)
         return;
     const auto* change = static_cast<QWindowStateChangeEvent*>(event);

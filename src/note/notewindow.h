@@ -17,6 +17,9 @@ class NoteWindow final : public QWidget
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(NoteWindow)
 public:
+    // How long the window stays active before that counts as a touch.
+    static constexpr int activeTouchMs = 300;
+
     explicit NoteWindow(QWidget* parent = nullptr);
     ~NoteWindow() override;
 
@@ -47,7 +50,8 @@ Q_SIGNALS:
     void interactionStarted();
     // The window manager maximised the window (its zoom).
     void zoomRequested();
-    // The pointer came over the window, or the window became active.
+    // The pointer came over the window, Tab left the text, or the window
+    // became active and stayed so for a moment.
     void touched();
     // The window is about to be shown, before the window system maps it.
     void aboutToMap();
@@ -58,6 +62,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void ensureGrips();

@@ -1,6 +1,7 @@
 #include "windowhints.h"
 
 #include <QGuiApplication>
+#include <QVariant>
 #include <QWindow>
 
 #if defined(QUILLMOTE_HAVE_XCB)
@@ -11,6 +12,8 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 #endif
 
@@ -33,11 +36,22 @@ xcb_connection_t* connection()
 
 xcb_atom_t atom(xcb_connection_t* c, const char* name)
 {
+    // Asked once per name and connection: an atom never changes on a server.
+    static xcb_connection_t* cachedFor = nullptr;
+    static std::map<std::string, xcb_atom_t> cache;
+    if (cachedFor != c) {
+        cache.clear();
+        cachedFor = c;
+    }
+    if (const auto known = cache.find(name); known != cache.end())
+        return known->second;
     const xcb_intern_atom_cookie_t cookie =
         xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name);
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
     const xcb_atom_t out = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
+    if (out != XCB_ATOM_NONE)
+        cache.emplace(name, out);
     return out;
 }
 
@@ -91,6 +105,14 @@ void setOnAllWorkspaces(QWindow& window, bool on)
     xcb_connection_t* c = connection();
     if (c == nullptr)
         return;
+    // A window never mapped before has neither hint: nothing to take off, and
+    // no round trips to the server for each window of a launch.
+    const char* const mappedBefore = "_quillmote_hinted";
+    if (!window.isVisible() && !on && !window.property(mappedBefore).toBool()) {
+        window.setProperty(mappedBefore, true);
+        return;
+    }
+    window.setProperty(mappedBefore, true);
     const auto id = xcb_window_t(window.winId());
     const xcb_atom_t netState = atom(c, "_NET_WM_STATE");
     const xcb_atom_t sticky = atom(c, "_NET_WM_STATE_STICKY");

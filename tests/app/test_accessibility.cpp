@@ -71,7 +71,9 @@ std::unique_ptr<NoteController> shownNote(FakeHost& host)
 std::unique_ptr<NoteController> focusedNote(FakeHost& host)
 {
     auto note = shownNote(host);
-    if (!QTest::qWaitForWindowActive(note->window()))
+    // Its top bar's controls come once it has been active for a moment.
+    if (!QTest::qWaitForWindowActive(note->window()) ||
+        !QTest::qWaitFor([&note] { return note->hasControls(); }))
         return nullptr;
     note->textView()->setFocus();
     return note;
@@ -114,6 +116,7 @@ private Q_SLOTS:
         FakeHost host;
         const auto note = shownNote(host);
         QVERIFY(QTest::qWaitForWindowExposed(note->window()));
+        QTRY_VERIFY(note->hasControls());
         int buttons = 0;
         for (QWidget* widget : note->window()->findChildren<QWidget*>()) {
             if (!widget->isVisibleTo(note->window()) || !interactive(widget))

@@ -918,15 +918,28 @@ private Q_SLOTS:
         QCoreApplication::sendEvent(window, &enter);
         QCOMPARE(window->findChildren<QToolButton*>().size(), 6);
 
-        NoteController focused(record({400, 300, 260, 220}), &host);
-        focused.window()->show();
-        focused.window()->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(focused.window()));
-        QVERIFY(focused.hasControls());
-        // Tab from the text reaches the first button.
-        focused.textView()->setFocus();
-        QTest::keyClick(focused.textView(), Qt::Key_Tab);
+        // Tab from the text of a window just activated reaches the first
+        // button, made on the way.
+        NoteController tabbed(record({400, 300, 260, 220}), &host);
+        tabbed.window()->show();
+        tabbed.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(tabbed.window()));
+        tabbed.textView()->setFocus();
+        QTest::keyClick(tabbed.textView(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget()->accessibleName(), u"Color"_qs);
+
+        // A window manager that focuses each new window in turn: only the
+        // window still active a moment later gets its controls.
+        NoteController passed(record({700, 300, 260, 220}), &host);
+        NoteController focused(record({700, 500, 260, 220}), &host);
+        for (NoteController* note : {&passed, &focused}) {
+            note->window()->show();
+            note->window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(note->window()));
+        }
+        QTRY_VERIFY(focused.hasControls());
+        QTest::qWait(NoteWindow::activeTouchMs);
+        QVERIFY(!passed.hasControls());
 
         // A size change while painted shows in the label made later.
         NoteController untouched(record({100, 500, 260, 220}), &host);
