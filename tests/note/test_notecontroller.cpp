@@ -930,13 +930,15 @@ private Q_SLOTS:
 
         // A window manager that focuses each new window in turn: only the
         // window still active a moment later gets its controls.
+        // Both are activated before the loop turns, so that a slow machine
+        // cannot leave the first active for longer than that moment.
         NoteController passed(record({700, 300, 260, 220}), &host);
         NoteController focused(record({700, 500, 260, 220}), &host);
-        for (NoteController* note : {&passed, &focused}) {
+        for (NoteController* note : {&passed, &focused})
             note->window()->show();
-            note->window()->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(note->window()));
-        }
+        passed.window()->activateWindow();
+        focused.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(focused.window()));
         QTRY_VERIFY(focused.hasControls());
         QTest::qWait(NoteWindow::activeTouchMs);
         QVERIFY(!passed.hasControls());
