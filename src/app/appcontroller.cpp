@@ -390,7 +390,7 @@ void AppController::queueNotes(std::vector<NoteData> notes)
     if (!m_pending.empty()) {
         m_loadTimer.start();
     } else {
-        m_paintTimer.start(); // any a reload cut short
+        m_paintTimer.start(); // paints still held by a load that a reload cut short
         scheduleAfterLaunch();
     }
 }
