@@ -297,6 +297,11 @@ StoreSession::Pull StoreSession::pullExternalChanges()
     const bool firstLook = m_knownHash.isEmpty();
     m_knownStamp = read.stamp;
     m_knownHash = hash;
+    // The very version we loaded (the usual first look at launch): nothing to
+    // merge, and no note's plain text made into rich text to find that out.
+    if (firstLook && !m_baseAsSaved && decoded->notes == m_base &&
+        decoded->tombstones == m_loadedTombstones)
+        return Pull::Unchanged;
     std::vector<NoteData> theirs = asSaved(std::move(decoded->notes));
     if (!m_baseAsSaved) {
         m_base = asSaved(std::move(m_base));
