@@ -248,10 +248,16 @@ void AppController::launch()
                               welcome::websiteHost()));
     // 6.
     m_prefs.setBool(prefs::launchedBefore, true);
-    // 7.
-    showAll();
+    // 7. The windows the load made are in list order already.
+    showAll(false);
     // 8.
     scheduleUpdateCheck();
+    // The rest of a large store follows at once unless someone already waits:
+    // the loop turns when one does.
+    if (isLoading() && m_outsideWaiting && !m_outsideWaiting()) {
+        m_loadTimer.stop();
+        buildPendingBatch();
+    }
     // Someone moving in from another sticky-notes program: offer their notes.
     if (firstStart) {
         QTimer::singleShot(0, this, [this] {
@@ -397,13 +403,17 @@ void AppController::queueNotes(std::vector<NoteData> notes)
 
 void AppController::buildPendingBatch()
 {
-    QElapsedTimer clock;
-    clock.start();
-    std::vector<NoteController*> built;
-    for (int i = 0; i < loadBatchSize && !m_pending.empty() && clock.elapsed() < loadBatchMs; ++i)
-        built.push_back(buildPending());
-    const bool more = !m_pending.empty();
-    showBuilt(built, more || !m_paintHeld.empty());
+    bool more = false;
+    do {
+        QElapsedTimer clock;
+        clock.start();
+        std::vector<NoteController*> built;
+        for (int i = 0; i < loadBatchSize && !m_pending.empty() && clock.elapsed() < loadBatchMs;
+             ++i)
+            built.push_back(buildPending());
+        more = !m_pending.empty();
+        showBuilt(built, more || !m_paintHeld.empty());
+    } while (more && m_outsideWaiting && !m_outsideWaiting());
     if (more) {
         m_loadTimer.start();
     } else {
@@ -881,15 +891,20 @@ std::vector<NoteController*> AppController::noteList() const
 
 void AppController::showAll()
 {
+    showAll(true);
+}
+
+void AppController::showAll(bool raiseShown)
+{
     if (!m_visible)
         return;
     for (const auto& note : m_notes) {
         QWidget* window = note->window();
         // A window that is mapped now lands on top of the others already.
-        if (window->isVisible())
-            window->raise();
-        else
+        if (!window->isVisible())
             window->show();
+        else if (raiseShown)
+            window->raise();
     }
     if (!m_notes.empty())
         m_notes.back()->window()->activateWindow();

@@ -54,9 +54,9 @@ public:
     static constexpr int autoCheckDelayMs = 5000;
     static constexpr int tlsLoadAheadMs = 2000;
     // Notes are built in batches: the first ones at once with the launch, the
-    // rest from the event loop, at most this many, or for at most this long,
-    // per turn (the launch: at least a turn's worth). A store of a few hundred notes opens in one
-    // go: each turn of the loop between batches costs far more than the windows it adds.
+    // rest at most this many, or for at most this long, per batch (the launch:
+    // at least a batch's worth). Between two batches the event loop turns only
+    // when something outside waits (see setOutsideWaiting).
     static constexpr int launchBatchSize = 300;
     static constexpr int launchBatchMs = 250;
     static constexpr int loadBatchSize = 50;
@@ -270,6 +270,13 @@ public:
         m_folderReplaced = std::move(handler);
     }
 
+    // Whether something outside waits for the event loop (a second start, a
+    // signal). While nothing does, the notes left after the launch's batch are
+    // built without turning the loop: each turn handles the window system's
+    // events for the windows mapped so far, which costs more than the windows.
+    // Unset, every batch has a turn of its own.
+    void setOutsideWaiting(std::function<bool()> waiting) { m_outsideWaiting = std::move(waiting); }
+
     // The primary screen's available area in design coordinates, if any.
     [[nodiscard]] static std::optional<QRectF> mainVisibleFrame();
 
@@ -282,6 +289,9 @@ Q_SIGNALS:
     void userTold(const QString& text);
 
 private:
+    // Shows the hidden windows; those shown already are raised in list order
+    // when raiseShown.
+    void showAll(bool raiseShown);
     void loadNotes();
     void replaceNotes(std::vector<NoteData> notes);
     // Queues notes behind those waiting; the first batch is built at once.
@@ -346,6 +356,7 @@ private:
     Preferences m_prefs;
     std::function<void(bool)> m_trayVisibility;
     std::function<void()> m_folderReplaced;
+    std::function<bool()> m_outsideWaiting;
     Clock m_clock;
     // Children of this object; made at launch.
     AppMenus* m_menus = nullptr;

@@ -206,6 +206,9 @@ int main(int argc, char* argv[])
                      [&controller](QSessionManager&) { controller.saveNow(); });
     QObject::connect(&server, &InstanceServer::messageReceived, &controller,
                      &AppController::handleMessage);
+    controller.setOutsideWaiting([&server, &signalWatcher] {
+        return server.hasWaitingClient() || signalWatcher.isPending();
+    });
 
     const std::unique_ptr<UiGapLog> gapLog = UiGapLog::fromEnvironment();
 

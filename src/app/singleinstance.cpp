@@ -214,6 +214,13 @@ int InstanceServer::clientCount() const
     return m_clients;
 }
 
+bool InstanceServer::hasWaitingClient()
+{
+    if (m_clients == 0 && m_server->isListening())
+        (void)m_server->waitForNewConnection(0);
+    return m_clients > 0;
+}
+
 QString InstanceServer::serverName() const
 {
     return m_server->fullServerName();

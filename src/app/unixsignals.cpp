@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #endif
@@ -65,6 +66,18 @@ UnixSignals::~UnixSignals()
     ::close(pipeEnds[0]);
     ::close(pipeEnds[1]);
     pipeEnds = {-1, -1};
+#endif
+}
+
+bool UnixSignals::isPending() const
+{
+#ifdef Q_OS_UNIX
+    if (!m_notifier)
+        return false;
+    pollfd end{pipeEnds[1], POLLIN, 0};
+    return ::poll(&end, 1, 0) > 0 && (end.revents & POLLIN) != 0;
+#else
+    return false;
 #endif
 }
 

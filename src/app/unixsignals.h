@@ -19,6 +19,8 @@ public:
 
     // False when the pipe or the handlers could not be set up.
     [[nodiscard]] bool isActive() const { return m_notifier != nullptr; }
+    // A signal arrived that the event loop has not handled yet.
+    [[nodiscard]] bool isPending() const;
 
 Q_SIGNALS:
     void terminationRequested(int signalNumber);

@@ -73,6 +73,7 @@ private Q_SLOTS:
     void arrangeFromTheTopLeft();
     void commandsFromASecondStart();
     void manyNotesLoadInBatches();
+    void restOfTheStoreFollowsUnlessSomeoneWaits();
     void spellingDictionaryAfterTheNotes();
     void noDictionaryWhileSpellingIsOff();
     void trayAndIconAfterTheNotes();
@@ -707,6 +708,45 @@ void TestAppController::manyNotesLoadInBatches()
     for (int i = 0; i < count; ++i) {
         QCOMPARE(notes[i]->data().id, written[i].id); // in the file's order
         QVERIFY(notes[i]->window()->isVisible());
+    }
+}
+
+// With nothing outside waiting, the launch makes every window without turning
+// the event loop; once a second start waits, each batch has a turn again.
+void TestAppController::restOfTheStoreFollowsUnlessSomeoneWaits()
+{
+    const int count = AppController::launchBatchSize + 3 * AppController::loadBatchSize;
+    const std::vector<NoteData> written = writeManyNotes(count);
+    {
+        auto app = makeController();
+        int asked = 0;
+        app->setOutsideWaiting([&asked] {
+            ++asked;
+            return false;
+        });
+        app->launch();
+        QVERIFY(!app->isLoading());
+        QVERIFY(asked > 0);
+        const std::vector<NoteController*> notes = app->noteList();
+        QCOMPARE(int(notes.size()), count);
+        for (int i = 0; i < count; ++i) {
+            QCOMPARE(notes[i]->data().id, written[i].id);
+            QVERIFY(notes[i]->window()->isVisible());
+        }
+    }
+    {
+        // Asked first as the launch ends, then after the batch that follows.
+        auto app = makeController();
+        int asked = 0;
+        app->setOutsideWaiting([&asked] { return ++asked > 1; });
+        app->launch();
+        QCOMPARE(asked, 2);
+        QVERIFY(app->isLoading());
+        QVERIFY(int(app->noteList().size()) <=
+                AppController::launchBatchSize + AppController::loadBatchSize);
+        QTRY_VERIFY(!app->isLoading());
+        QVERIFY(asked > 2);
+        QCOMPARE(int(app->noteList().size()), count);
     }
 }
 

@@ -66,6 +66,7 @@ private Q_SLOTS:
     void privateFolder();
     void idleClientsAreCappedAndTimedOut();
     void listensAgainWhenItsSocketGoes();
+    void waitingClientIsSeenWithoutTheLoop();
 
 private:
     QTemporaryDir m_dir;
@@ -218,6 +219,28 @@ void TestSingleInstance::listensAgainWhenItsSocketGoes()
     QSignalSpy received(&server, &InstanceServer::messageReceived);
     QCOMPARE(forwardFromThread(QStringLiteral("show"), socket), singleinstance::Outcome::Forwarded);
     QCOMPARE(received.size(), 1);
+}
+
+// Long work asks between its steps whether a second start waits, without
+// turning the event loop; the answer follows the client.
+void TestSingleInstance::waitingClientIsSeenWithoutTheLoop()
+{
+    const QString socket = m_dir.filePath(QStringLiteral("waiting.socket"));
+    InstanceServer server;
+    QVERIFY(server.listen(socket));
+    QVERIFY(!server.hasWaitingClient());
+    QLocalSocket client;
+    client.connectToServer(socket);
+    QVERIFY(client.waitForConnected(5000));
+    QVERIFY(server.hasWaitingClient());
+    QCOMPARE(server.clientCount(), 1);
+
+    QSignalSpy received(&server, &InstanceServer::messageReceived);
+    client.write("show\n");
+    QVERIFY(client.waitForBytesWritten(5000));
+    QTRY_COMPARE(received.size(), 1);
+    client.disconnectFromServer();
+    QTRY_VERIFY(!server.hasWaitingClient());
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)
