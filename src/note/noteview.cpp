@@ -24,7 +24,6 @@
 #include <QTimeZone>
 #include <QTimer>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -108,23 +107,20 @@ void NoteView::buildWindow(const QRectF& designFrame)
     for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         palette.setColor(role, Qt::black);
     palette.setColor(QPalette::Base, Qt::transparent);
+    // Coloured before the bar and the content exist, so that the palette is
+    // not handed down to every child once more.
+    palette.setColor(QPalette::Window, Palette::color(m_note.m_data.colorIndex));
     window->setPalette(palette);
     window->setAutoFillBackground(true);
 
-    auto* layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
     // The window takes any height the program gives it (a folded note is 30
     // high); the user's resizing has its own limits in NoteWindow.
-    layout->setSizeConstraint(QLayout::SetNoConstraint);
-
     makeHeader();
-    layout->addWidget(m_note.m_header, 0, Qt::AlignTop);
     // The buttons and labels are painted until the note is first touched.
     m_note.m_header->paintResting = [this](QPainter& painter) { paintRestingControls(painter); };
 
     makeTextView();
-    layout->addWidget(m_note.m_textView, 1);
+    window->setParts(m_note.m_header, m_note.m_textView);
     m_note.m_header->setAccessibleName(NoteController::tr("Top bar"));
 
     connectWindow();
@@ -133,12 +129,10 @@ void NoteView::buildWindow(const QRectF& designFrame)
 
 void NoteView::makeHeader()
 {
-    auto* header = new HeaderView;
+    auto* header = new HeaderView(m_note.m_window);
     m_note.m_header = header;
     header->setFixedHeight(int(NoteController::headerH));
-    // Coloured before the bar and the content exist, so that the palettes are
-    // not handed down to every child once more.
-    applyColor();
+    applyHeaderColor();
     QPointer<NoteController> self(&m_note);
     header->onDoubleClick = [self] {
         if (self)
@@ -161,7 +155,7 @@ void NoteView::makeHeader()
 
 void NoteView::makeTextView()
 {
-    auto* textView = new NoteTextEdit;
+    auto* textView = new NoteTextEdit(m_note.m_window);
     textView->setFrameShape(QFrame::NoFrame);
     textView->viewport()->setAutoFillBackground(false);
     textView->setAutoFillBackground(false);
@@ -399,14 +393,18 @@ void NoteView::updateSizeLabel()
 void NoteView::applyColor()
 {
     NoteWindow* window = m_note.m_window;
-    HeaderView* header = m_note.m_header;
-    const QColor color = Palette::color(m_note.m_data.colorIndex);
     QPalette windowPalette = window->palette();
-    windowPalette.setColor(QPalette::Window, color);
+    windowPalette.setColor(QPalette::Window, Palette::color(m_note.m_data.colorIndex));
     window->setPalette(windowPalette);
+    applyHeaderColor();
+}
 
+void NoteView::applyHeaderColor()
+{
+    HeaderView* header = m_note.m_header;
     QPalette headerPalette = header->palette();
-    headerPalette.setColor(QPalette::Window, Palette::headerShade(color));
+    headerPalette.setColor(QPalette::Window,
+                           Palette::headerShade(Palette::color(m_note.m_data.colorIndex)));
     header->setPalette(headerPalette);
 }
 

@@ -36,6 +36,7 @@ public:
 
     // Colour and opacity from the record.
     void applyColor();
+    void applyHeaderColor();
     void applyTranslucency();
     void applyTextLock();
     void updateSizeLabel();

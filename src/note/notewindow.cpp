@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QShowEvent>
 #include <QTimer>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 #include <algorithm>
@@ -160,10 +161,46 @@ void NoteWindow::ensureGrips()
 void NoteWindow::enterEvent(QEnterEvent* event)
 {
     // Made when the pointer first comes over the window, the only way to
-    // reach them: hundreds of notes start without eight widgets each.
+    // reach them: hundreds of notes start without eight widgets each. Not
+    // while still in the events at hand: windows mapped one over another
+    // under a resting pointer each get it and lose it again at once.
+    m_pointerInside = true;
+    if (!m_enterQueued) {
+        m_enterQueued = true;
+        QMetaObject::invokeMethod(this, &NoteWindow::touchFromPointer, Qt::QueuedConnection);
+    }
+    // A press that comes with the enter, before the loop turns, must find
+    // the buttons: the window sees it before it picks the child under it.
+    if (!m_pressesWatched && windowHandle()) {
+        windowHandle()->installEventFilter(this);
+        m_pressesWatched = true;
+    }
+    QWidget::enterEvent(event);
+}
+
+void NoteWindow::touchFromPointer()
+{
+    if (!m_enterQueued)
+        return;
+    m_enterQueued = false;
+    if (!m_pointerInside)
+        return;
     ensureGrips();
     Q_EMIT touched();
-    QWidget::enterEvent(event);
+}
+
+bool NoteWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == windowHandle() &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick))
+        touchFromPointer();
+    return QWidget::eventFilter(watched, event);
+}
+
+void NoteWindow::leaveEvent(QEvent* event)
+{
+    m_pointerInside = false;
+    QWidget::leaveEvent(event);
 }
 
 bool NoteWindow::focusNextPrevChild(bool next)
@@ -231,9 +268,29 @@ void NoteWindow::moveEvent(QMoveEvent* event)
     Q_EMIT moved();
 }
 
+void NoteWindow::setParts(QWidget* topBar, QWidget* body)
+{
+    m_topBar = topBar;
+    m_body = body;
+    layoutParts();
+}
+
+void NoteWindow::layoutParts()
+{
+    // Two children in fixed places: a layout object would cost each of
+    // hundreds of windows its size hints and a queued request at every show.
+    if (m_topBar)
+        m_topBar->setGeometry(0, 0, width(), m_topBar->height());
+    if (m_body) {
+        const int top = m_topBar ? m_topBar->height() : 0;
+        m_body->setGeometry(0, top, width(), std::max(0, height() - top));
+    }
+}
+
 void NoteWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    layoutParts();
     layoutGrips();
     Q_EMIT resized();
 }

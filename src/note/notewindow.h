@@ -36,6 +36,9 @@ public:
 
     // Keeps the grips above the content; call after adding children.
     void raiseGrips();
+    // The top bar along the top edge at its own height, the body below it
+    // filling the rest, kept so at every resize.
+    void setParts(QWidget* topBar, QWidget* body);
 
     // Folded to its top bar; a screen reader is told of each change.
     void setFolded(bool folded);
@@ -50,8 +53,9 @@ Q_SIGNALS:
     void interactionStarted();
     // The window manager maximised the window (its zoom).
     void zoomRequested();
-    // The pointer came over the window, Tab left the text, or the window
-    // became active and stayed so for a moment.
+    // The pointer came over the window and was still there when the event
+    // loop next turned, Tab left the text, or the window became active and
+    // stayed so for a moment.
     void touched();
     // The window is about to be shown, before the window system maps it.
     void aboutToMap();
@@ -62,14 +66,23 @@ protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
 private:
     void ensureGrips();
     void layoutGrips();
+    void layoutParts();
+    void touchFromPointer();
 
     QSize m_min{1, 1};
     QSize m_max{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
     std::array<ResizeGrip*, 8> m_grips{};
+    QWidget* m_topBar = nullptr;
+    QWidget* m_body = nullptr;
     bool m_folded = false;
+    bool m_pointerInside = false;
+    bool m_enterQueued = false;
+    bool m_pressesWatched = false;
 };

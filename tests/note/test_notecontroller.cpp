@@ -852,8 +852,8 @@ private Q_SLOTS:
         const QPointF inside(corner);
         QEnterEvent enter(inside, inside, window->mapToGlobal(inside));
         QCoreApplication::sendEvent(window, &enter);
+        QTRY_VERIFY(gripAt(corner));
         QWidget* grip = gripAt(corner);
-        QVERIFY(grip);
         const QSize before = window->size();
         const QPoint at = grip->mapFrom(window, corner);
         QTest::mousePress(grip, Qt::LeftButton, {}, at);
@@ -916,7 +916,39 @@ private Q_SLOTS:
         const QPointF inside(40, 15);
         QEnterEvent enter(inside, inside, window->mapToGlobal(inside));
         QCoreApplication::sendEvent(window, &enter);
-        QCOMPARE(window->findChildren<QToolButton*>().size(), 6);
+        QTRY_COMPARE(window->findChildren<QToolButton*>().size(), 6);
+
+        // Windows mapped one over another under a resting pointer each get it
+        // and lose it before the loop turns: none of them is touched.
+        NoteController covered(record({100, 300, 260, 220}), &host);
+        covered.window()->show();
+        QEnterEvent coveredEnter(inside, inside, covered.window()->mapToGlobal(inside));
+        QCoreApplication::sendEvent(covered.window(), &coveredEnter);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(covered.window(), &leave);
+        QCoreApplication::processEvents();
+        QVERIFY(!covered.hasControls());
+
+        // A press that comes with the pointer, before the loop turns, reaches
+        // the button under it, not the bar beneath.
+        QWidget* largerInPointed = nullptr;
+        for (QToolButton* button : window->findChildren<QToolButton*>()) {
+            if (button->accessibleName() == u"Larger text"_qs)
+                largerInPointed = button;
+        }
+        QVERIFY(largerInPointed);
+        const QPoint larger = largerInPointed->mapTo(window, largerInPointed->rect().center());
+        NoteController pressed(record({400, 500, 260, 220}), &host);
+        pressed.window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pressed.window()));
+        const QPoint placed = pressed.window()->pos();
+        const double sizeBefore = pressed.data().fontSize;
+        const QPointF pressAt(larger);
+        QEnterEvent pressEnter(pressAt, pressAt, pressed.window()->mapToGlobal(pressAt));
+        QCoreApplication::sendEvent(pressed.window(), &pressEnter);
+        QTest::mouseClick(pressed.window()->windowHandle(), Qt::LeftButton, {}, larger);
+        QTRY_VERIFY(pressed.data().fontSize > sizeBefore);
+        QCOMPARE(pressed.window()->pos(), placed);
 
         // Tab from the text of a window just activated reaches the first
         // button, made on the way.
