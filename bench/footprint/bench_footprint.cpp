@@ -213,8 +213,8 @@ bool writeXpadPads(const QString& configHome, int count)
                              QStringLiteral("width 240\nheight 220\nx %1\ny %2\nfollow_font 1\n"
                                             "follow_color 1\nsticky 0\nhidden 0\ncontent "
                                             "content-%3\n")
-                                 .arg(20 + (i % 20) * 60)
-                                 .arg(40 + (i / 20) * 70)
+                                 .arg(benchNotePosition(i).x())
+                                 .arg(benchNotePosition(i).y())
                                  .arg(id)
                                  .toUtf8());
     }

@@ -1,5 +1,7 @@
 // The yardstick for start-up: a bare Qt program that opens N frameless text
 // windows (200 unless given) holding a few lines each, spread like the notes.
+#include "benchlayout.h"
+
 #include <QApplication>
 #include <QTextEdit>
 
@@ -17,7 +19,7 @@ int main(int argc, char* argv[])
         edit->setPlainText(
             QStringLiteral("Note %1\n").arg(i) +
             QStringLiteral("Some words to remember, a list of things to do today. ").repeated(4));
-        edit->setGeometry(20 + (i % 20) * 60, 40 + (i / 20) * 70, 240, 220);
+        edit->setGeometry(QRect(benchNotePosition(i), QSize(240, 220)));
         edit->show();
         windows.push_back(std::move(edit));
     }

@@ -2,6 +2,7 @@
 // spread over a 1440 × 900 screen.
 #pragma once
 
+#include "benchlayout.h"
 #include "notedata.h"
 #include "richtext.h"
 #include "storejson.h"
@@ -19,8 +20,8 @@ inline StoreFile benchNotes(int count)
         note.text =
             QStringLiteral("Note %1\n").arg(i) +
             QStringLiteral("Some words to remember, a list of things to do today. ").repeated(4);
-        note.x = 20 + (i % 20) * 60;
-        note.y = 40 + (i / 20) * 70;
+        note.x = benchNotePosition(i).x();
+        note.y = benchNotePosition(i).y();
         note.colorIndex = i % 7;
         if (i % 2 == 0) {
             QTextDocument document;
