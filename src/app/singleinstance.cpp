@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #ifdef Q_OS_UNIX
+#include <poll.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -214,11 +215,22 @@ int InstanceServer::clientCount() const
     return m_clients;
 }
 
-bool InstanceServer::hasWaitingClient()
+bool InstanceServer::hasWaitingClient() const
 {
-    if (m_clients == 0 && m_server->isListening())
-        (void)m_server->waitForNewConnection(0);
-    return m_clients > 0;
+    if (m_clients > 0)
+        return true;
+        // Only looked at, never taken in here: the event loop's notifier has
+        // seen the socket readable already, and an accept of its own on a socket
+        // emptied behind its back would wait for the next start.
+#ifdef Q_OS_UNIX
+    const qintptr listening = m_server->socketDescriptor();
+    if (listening < 0)
+        return false;
+    pollfd waiting{int(listening), POLLIN, 0};
+    return ::poll(&waiting, 1, 0) > 0 && (waiting.revents & POLLIN) != 0;
+#else
+    return false;
+#endif
 }
 
 QString InstanceServer::serverName() const

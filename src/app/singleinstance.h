@@ -68,10 +68,9 @@ public:
     [[nodiscard]] bool listen(const QString& socket = singleinstance::socketPath());
     [[nodiscard]] QString serverName() const;
     [[nodiscard]] int clientCount() const;
-    // A second start is connected, or waits to be: takes a waiting one in
-    // without blocking. For long work that would rather not turn the event
-    // loop while no one waits for an answer.
-    [[nodiscard]] bool hasWaitingClient();
+    // A second start is connected, or waits to be taken in by the event loop.
+    // For long work that would rather not turn the loop while no one waits.
+    [[nodiscard]] bool hasWaitingClient() const;
 
     static constexpr int clientTimeoutMs = 5000;
     static constexpr int maxClients = 16;

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <memory>
@@ -222,7 +223,9 @@ void TestSingleInstance::listensAgainWhenItsSocketGoes()
 }
 
 // Long work asks between its steps whether a second start waits, without
-// turning the event loop; the answer follows the client.
+// turning the event loop; the answer follows the client. Asked from inside a
+// turn of the loop that has seen the socket readable, it leaves the client to
+// the loop, which takes it in and answers it.
 void TestSingleInstance::waitingClientIsSeenWithoutTheLoop()
 {
     const QString socket = m_dir.filePath(QStringLiteral("waiting.socket"));
@@ -233,14 +236,43 @@ void TestSingleInstance::waitingClientIsSeenWithoutTheLoop()
     client.connectToServer(socket);
     QVERIFY(client.waitForConnected(5000));
     QVERIFY(server.hasWaitingClient());
-    QCOMPARE(server.clientCount(), 1);
+    QVERIFY(server.hasWaitingClient());
 
     QSignalSpy received(&server, &InstanceServer::messageReceived);
+    bool askedInTurn = false;
+    QTimer::singleShot(0, &server, [&] { askedInTurn = server.hasWaitingClient(); });
+    QTRY_VERIFY(askedInTurn);
     client.write("show\n");
     QVERIFY(client.waitForBytesWritten(5000));
     QTRY_COMPARE(received.size(), 1);
+    QTRY_COMPARE(server.clientCount(), 1);
     client.disconnectFromServer();
     QTRY_VERIFY(!server.hasWaitingClient());
+    QCOMPARE(forwardFromThread(QStringLiteral("show"), socket), singleinstance::Outcome::Forwarded);
+
+    // Long work that asks at every turn while second starts come and go:
+    // each is answered.
+    constexpr int starts = 20;
+    std::atomic<int> forwarded{0};
+    std::unique_ptr<QThread> starter(QThread::create([&] {
+        for (int i = 0; i < starts; ++i) {
+            if (singleinstance::forward(QStringLiteral("show"), socket) ==
+                singleinstance::Outcome::Forwarded)
+                ++forwarded;
+        }
+    }));
+    QTimer work;
+    work.setInterval(0);
+    QObject::connect(&work, &QTimer::timeout, &server, [&server] {
+        for (int i = 0; i < 50 && !server.hasWaitingClient(); ++i)
+            QThread::usleep(100);
+    });
+    work.start();
+    starter->start();
+    while (!starter->wait(QDeadlineTimer(1)))
+        QCoreApplication::processEvents();
+    work.stop();
+    QCOMPARE(forwarded.load(), starts);
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)
