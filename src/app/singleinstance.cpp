@@ -1,5 +1,6 @@
 #include "singleinstance.h"
 
+#include "readiness.h"
 #include "storepaths.h"
 
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <QTimer>
 
 #ifdef Q_OS_UNIX
-#include <poll.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -217,20 +217,10 @@ int InstanceServer::clientCount() const
 
 bool InstanceServer::hasWaitingClient() const
 {
-    if (m_clients > 0)
-        return true;
-        // Only looked at, never taken in here: the event loop's notifier has
-        // seen the socket readable already, and an accept of its own on a socket
-        // emptied behind its back would wait for the next start.
-#ifdef Q_OS_UNIX
-    const qintptr listening = m_server->socketDescriptor();
-    if (listening < 0)
-        return false;
-    pollfd waiting{int(listening), POLLIN, 0};
-    return ::poll(&waiting, 1, 0) > 0 && (waiting.revents & POLLIN) != 0;
-#else
-    return false;
-#endif
+    // Only looked at, never taken in here: the event loop's notifier may have
+    // seen the socket readable already, and an accept of its own on a socket
+    // emptied behind its back would wait for the next start.
+    return m_clients > 0 || readiness::readableNow(m_server->socketDescriptor());
 }
 
 QString InstanceServer::serverName() const

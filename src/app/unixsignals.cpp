@@ -1,5 +1,7 @@
 #include "unixsignals.h"
 
+#include "readiness.h"
+
 #include <QSocketNotifier>
 
 #ifdef Q_OS_UNIX
@@ -7,7 +9,6 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #endif
@@ -72,10 +73,7 @@ UnixSignals::~UnixSignals()
 bool UnixSignals::isPending() const
 {
 #ifdef Q_OS_UNIX
-    if (!m_notifier)
-        return false;
-    pollfd end{pipeEnds[1], POLLIN, 0};
-    return ::poll(&end, 1, 0) > 0 && (end.revents & POLLIN) != 0;
+    return m_notifier && readiness::readableNow(pipeEnds[1]);
 #else
     return false;
 #endif

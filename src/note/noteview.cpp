@@ -113,8 +113,6 @@ void NoteView::buildWindow(const QRectF& designFrame)
     window->setPalette(palette);
     window->setAutoFillBackground(true);
 
-    // The window takes any height the program gives it (a folded note is 30
-    // high); the user's resizing has its own limits in NoteWindow.
     makeHeader();
     // The buttons and labels are painted until the note is first touched.
     m_note.m_header->paintResting = [this](QPainter& painter) { paintRestingControls(painter); };

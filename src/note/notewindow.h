@@ -37,7 +37,9 @@ public:
     // Keeps the grips above the content; call after adding children.
     void raiseGrips();
     // The top bar along the top edge at its own height, the body below it
-    // filling the rest, kept so at every resize.
+    // filling the rest, kept so at every resize. The window takes any height
+    // the program gives it (a folded note is its top bar alone); the user's
+    // resizing has its own limits here.
     void setParts(QWidget* topBar, QWidget* body);
 
     // Folded to its top bar; a screen reader is told of each change.
