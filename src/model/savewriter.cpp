@@ -7,8 +7,6 @@
 #include <QCryptographicHash>
 #include <QFile>
 
-#include <cstring>
-
 #include <sys/stat.h>
 #ifdef __linux__
 #include <sys/resource.h>
@@ -20,37 +18,6 @@ namespace {
 #ifdef __linux__
 constexpr int writerNice = 19;
 #endif
-
-// Doubles by their bits: 0.0 and -0.0 are written differently.
-bool sameNumber(double a, double b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-bool sameBytes(const std::optional<QByteArray>& a, const std::optional<QByteArray>& b)
-{
-    if (a.has_value() != b.has_value())
-        return false;
-    // A picture shared with the note's own copy is the same without reading
-    // megabytes: shared bytes cannot change while the cache holds them.
-    if (!a || (a->constData() == b->constData() && a->size() == b->size()))
-        return true;
-    return *a == *b;
-}
-
-// Whether the note's JSON would come out the same.
-bool sameRecord(const NoteData& a, const NoteData& b)
-{
-    return a.id == b.id && sameBytes(a.rtfd, b.rtfd) && a.text == b.text && sameNumber(a.x, b.x) &&
-           sameNumber(a.y, b.y) && sameNumber(a.w, b.w) && sameNumber(a.h, b.h) &&
-           a.colorIndex == b.colorIndex && a.fontName == b.fontName &&
-           sameNumber(a.fontSize, b.fontSize) && a.translucent == b.translucent &&
-           a.collapsed == b.collapsed && a.allWorkspaces == b.allWorkspaces &&
-           a.windowLevel == b.windowLevel && a.textLocked == b.textLocked &&
-           a.expandedHeight.has_value() == b.expandedHeight.has_value() &&
-           (!a.expandedHeight || sameNumber(*a.expandedHeight, *b.expandedHeight)) &&
-           a.history == b.history && a.reminder == b.reminder && a.otherMembers == b.otherMembers;
-}
 
 } // namespace
 
@@ -264,7 +231,7 @@ std::optional<QByteArray> SaveWriter::encode(const std::vector<NoteData>& notes,
     next.reserve(qsizetype(notes.size()));
     for (const NoteData& note : notes) {
         const auto known = m_encoded.constFind(note.id);
-        if (known != m_encoded.cend() && sameRecord(known->record, note)) {
+        if (known != m_encoded.cend() && storejson::encodesSame(known->record, note)) {
             parts.push_back(known->json);
         } else {
             std::optional<QByteArray> json = storejson::encodeNote(note);

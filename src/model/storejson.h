@@ -23,6 +23,9 @@ namespace storejson {
 // encode() in two steps, so that a note that did not change is not encoded again:
 // one note's object as encode() writes it, indentation included...
 [[nodiscard]] std::optional<QByteArray> encodeNote(const NoteData& note);
+// Whether encodeNote() writes the two notes byte for byte alike, found without
+// writing either: a picture the two share is not read.
+[[nodiscard]] bool encodesSame(const NoteData& a, const NoteData& b);
 // ...and the file around such objects, byte for byte what encode() writes.
 [[nodiscard]] QByteArray assemble(qint64 version, const std::vector<QByteArray>& notes,
                                   const std::vector<Tombstone>& tombstones = {},

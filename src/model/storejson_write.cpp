@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 
 namespace storejson {
@@ -341,6 +342,65 @@ bool hasMember(const NoteData& note, NoteMember member)
     }
 }
 
+// Doubles by their bits: 0.0 and -0.0 are written differently.
+bool sameNumber(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool sameBytes(const QByteArray& a, const QByteArray& b)
+{
+    // Shared bytes cannot change while both hold them: megabytes of a picture
+    // need not be read.
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
+// Both notes hold the member. No default: a member added to the table does
+// not build until it is compared here, so a change to it is never taken for
+// no change.
+bool sameMember(const NoteData& a, const NoteData& b, NoteMember member)
+{
+    switch (member) {
+    case NoteMember::AllWorkspaces:
+        return *a.allWorkspaces == *b.allWorkspaces;
+    case NoteMember::Collapsed:
+        return *a.collapsed == *b.collapsed;
+    case NoteMember::ColorIndex:
+        return a.colorIndex == b.colorIndex;
+    case NoteMember::ExpandedHeight:
+        return sameNumber(*a.expandedHeight, *b.expandedHeight);
+    case NoteMember::FontName:
+        return a.fontName == b.fontName;
+    case NoteMember::FontSize:
+        return sameNumber(a.fontSize, b.fontSize);
+    case NoteMember::H:
+        return sameNumber(a.h, b.h);
+    case NoteMember::History:
+        return *a.history == *b.history;
+    case NoteMember::Id:
+        return a.id == b.id;
+    case NoteMember::Reminder:
+        return *a.reminder == *b.reminder;
+    case NoteMember::Rtfd:
+        return sameBytes(*a.rtfd, *b.rtfd);
+    case NoteMember::Text:
+        return a.text == b.text;
+    case NoteMember::TextLocked:
+        return *a.textLocked == *b.textLocked;
+    case NoteMember::Translucent:
+        return *a.translucent == *b.translucent;
+    case NoteMember::W:
+        return sameNumber(a.w, b.w);
+    case NoteMember::WindowLevel:
+        return *a.windowLevel == *b.windowLevel;
+    case NoteMember::X:
+        return sameNumber(a.x, b.x);
+    case NoteMember::Y:
+        return sameNumber(a.y, b.y);
+    }
+    return false;
+}
+
 // False for a number JSON cannot hold.
 bool writeMember(Writer& out, int level, const NoteData& note, NoteMember member)
 {
@@ -524,6 +584,16 @@ std::optional<QByteArray> encodeNote(const NoteData& note)
     if (!writeNoteObject(out, note))
         return std::nullopt;
     return out.take();
+}
+
+bool encodesSame(const NoteData& a, const NoteData& b)
+{
+    for (const NoteMemberName& m : noteMembers) {
+        const bool held = hasMember(a, m.member);
+        if (held != hasMember(b, m.member) || (held && !sameMember(a, b, m.member)))
+            return false;
+    }
+    return a.otherMembers == b.otherMembers;
 }
 
 QByteArray assemble(qint64 version, const std::vector<QByteArray>& notes,

@@ -1,6 +1,7 @@
 #include "savewriter.h"
 #include "storefixtures.h"
 #include "storejson.h"
+#include "storejson_p.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -36,6 +37,78 @@ std::vector<NoteData> typedInto(std::vector<NoteData> notes, int round)
 {
     notes[std::size_t(round) % notes.size()].text += u" typed %1"_s.arg(round);
     return notes;
+}
+
+// A change to one member of a note. No default: a member added to the file
+// does not build until it is changed here too.
+void changeMember(NoteData& note, storejson::detail::NoteMember member)
+{
+    using storejson::detail::NoteMember;
+    switch (member) {
+    case NoteMember::AllWorkspaces:
+        note.allWorkspaces = !note.allWorkspaces.value_or(false);
+        return;
+    case NoteMember::Collapsed:
+        note.collapsed = !note.collapsed.value_or(false);
+        return;
+    case NoteMember::ColorIndex:
+        note.colorIndex += 1;
+        return;
+    case NoteMember::ExpandedHeight:
+        note.expandedHeight = note.expandedHeight.value_or(100) + 1;
+        return;
+    case NoteMember::FontName:
+        note.fontName += u'x';
+        return;
+    case NoteMember::FontSize:
+        note.fontSize += 1;
+        return;
+    case NoteMember::H:
+        note.h += 1;
+        return;
+    case NoteMember::History:
+        note.history = note.history.value_or(NoteHistory{});
+        note.history->versions[u"elsewhere"_s] += 1;
+        return;
+    case NoteMember::Id:
+        note.id = QUuid::createUuid();
+        return;
+    case NoteMember::Reminder:
+        if (note.reminder)
+            note.reminder->done = !note.reminder->done;
+        else
+            note.reminder =
+                Reminder{QDate(2027, 1, 4), QTime(9, 0), "Europe/Berlin", {}, false, {}};
+        return;
+    case NoteMember::Rtfd:
+        if (note.rtfd)
+            note.rtfd->data()[0] ^= 1;
+        else
+            note.rtfd = QByteArray("{\\rtf1 added}");
+        return;
+    case NoteMember::Text:
+        note.text += u'!';
+        return;
+    case NoteMember::TextLocked:
+        note.textLocked = !note.textLocked.value_or(false);
+        return;
+    case NoteMember::Translucent:
+        note.translucent = !note.translucent.value_or(false);
+        return;
+    case NoteMember::W:
+        note.w += 1;
+        return;
+    case NoteMember::WindowLevel:
+        note.windowLevel =
+            note.windowLevel == WindowLevel::Above ? WindowLevel::Below : WindowLevel::Above;
+        return;
+    case NoteMember::X:
+        note.x += 1;
+        return;
+    case NoteMember::Y:
+        note.y += 1;
+        return;
+    }
 }
 
 } // namespace
@@ -113,6 +186,15 @@ void TestSaveWriter::writesWhatEncodeWrites_data()
                              n.push_back(added);
                          },
                          [](auto& n) { n.clear(); }};
+    QList<Change> everyMember;
+    for (const auto& m : storejson::detail::noteMembers) {
+        // Twice: the first change may only add a member the note lacked.
+        for (int turn = 0; turn < 2; ++turn)
+            everyMember << [member = m.member](auto& n) { changeMember(n[3], member); };
+    }
+    everyMember << [](auto& n) { n[3].otherMembers[u"pinned"_s] = "true"; }
+                << [](auto& n) { n[3].otherMembers[u"pinned"_s] = "false"; };
+    QTest::newRow("every member in turn") << fixture << everyMember;
     QTest::newRow("frame, colour, font")
         << fixture
         << QList<Change>{[](auto& n) { n[5].w += 0.5; }, [](auto& n) { n[5].colorIndex = 3; },
