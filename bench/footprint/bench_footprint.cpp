@@ -98,17 +98,37 @@ int idleSeconds()
     return n > 0 ? n : 60;
 }
 
-std::optional<double> ussMiB(qint64 pid)
+// The window images a program shares with the X server (MIT-SHM: a memfd
+// Xvfb hands out, or a System V segment) count as private until the server
+// first reads each page, so at the same moment of two runs of one program
+// they differ by megabytes.
+enum class XImages
 {
-    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-    if (!rollup.open(QIODevice::ReadOnly))
+    Counted,
+    LeftOut,
+};
+
+// Private memory (USS): the sum over the mappings of /proc/PID/smaps, the
+// same as smaps_rollup gives when the X server's images are counted.
+std::optional<double> ussMiB(qint64 pid, XImages images = XImages::Counted)
+{
+    QFile maps(QStringLiteral("/proc/%1/smaps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly))
         return std::nullopt;
     double kib = 0;
     bool found = false;
-    for (const QByteArray& line : rollup.readAll().split('\n')) {
-        if (line.startsWith("Private_Clean:") || line.startsWith("Private_Dirty:")) {
-            kib += line.mid(line.indexOf(':') + 1).trimmed().split(' ').first().toDouble();
+    bool sharedWithX = false;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        const qsizetype space = line.indexOf(' ');
+        if (space > 0 && (colon < 0 || colon > space)) { // a mapping's first line
+            const qsizetype path = line.indexOf(" /");
+            const QByteArray name = path < 0 ? QByteArray() : line.mid(path + 1);
+            sharedWithX = name.startsWith("/memfd:xorg") || name.startsWith("/SYSV");
+        } else if (line.startsWith("Private_Clean:") || line.startsWith("Private_Dirty:")) {
             found = true;
+            if (!sharedWithX || images == XImages::Counted)
+                kib += line.mid(colon + 1).trimmed().split(' ').first().toDouble();
         }
     }
     return found ? std::optional(kib / 1024.0) : std::nullopt;
@@ -494,6 +514,10 @@ void large()
             programs.push_back(Program::Xpad);
         Row start{QStringLiteral("%1 notes, all windows shown (ms)").arg(count), 0, {}};
         Row memory{QStringLiteral("%1 notes, USS (MiB)").arg(count), 1, {}};
+        Row ownMemory{QStringLiteral("%1 notes, USS without the window images shared with X (MiB)")
+                          .arg(count),
+                      1,
+                      {}};
         for (int round = 0; round < rounds(); ++round) {
             for (bool wm : {false, true}) {
                 for (Program program : turn(programs, round)) {
@@ -504,12 +528,14 @@ void large()
                     start.figures[{program, wm}].add(mapped);
                     QThread::msleep(3000);
                     memory.figures[{program, wm}].add(ussMiB(run.pid()));
+                    ownMemory.figures[{program, wm}].add(ussMiB(run.pid(), XImages::LeftOut));
                 }
             }
             std::fprintf(stderr, "%d notes: round %d of %d done\n", count, round + 1, rounds());
         }
         rows.push_back(start);
         rows.push_back(memory);
+        rows.push_back(ownMemory);
     }
     printRows(rows, withEarlier({Program::Quillmote, Program::Floor, Program::Xpad}));
 }
