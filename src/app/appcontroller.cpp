@@ -8,6 +8,7 @@
 #include "conflictcopies.h"
 #include "coordinates.h"
 #include "desktopnotifier.h"
+#include "displayserver.h"
 #include "findwindow.h"
 #include "fonts.h"
 #include "importexport.h"
@@ -1463,7 +1464,7 @@ void AppController::autoCheckForUpdates()
 void AppController::scheduleAfterLaunch()
 {
     // A dictionary takes tens of milliseconds to load, and every note built
-    // with one checks its words; the global menu bar loads Qt's image
+    // with one checks its words; macOS's global menu bar loads Qt's image
     // plugins; the tray's menu asks Enchant for its languages; the window
     // icon is converted for each window. The notes are shown and painted
     // first, and these come a moment later.
@@ -1480,7 +1481,10 @@ void AppController::scheduleAfterLaunch()
             // With spelling off, Enchant and its dictionaries stay unloaded:
             // the menus made now ask for the languages when they open.
             m_menusWithoutLanguages = true;
-            (void)m_menus->menuBar();
+            // Elsewhere the shortcuts are each window's own, and the bar would
+            // only load Qt's image plugins for its extension arrow.
+            if constexpr (displayserver::showsParentlessMenuBar())
+                (void)m_menus->menuBar();
             if (!m_tray) {
                 m_tray = new Tray([this](QMenu* menu) { m_menus->fillCommandMenu(menu); }, this);
                 m_tray->setWanted(m_trayWanted);

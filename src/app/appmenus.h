@@ -58,9 +58,9 @@ public:
     AppMenus(StateProvider state, appmenus::Handler handler, QObject* parent = nullptr);
     ~AppMenus() override;
 
-    // The parentless main menu bar: native where the desktop shows a global
-    // menu. Made on the first call (the program makes it once its notes are
-    // shown): it costs the start as much as a dozen note windows.
+    // The parentless main menu bar, macOS's global menu. Made on the first call
+    // (the program makes it once its notes are shown, where such a bar is
+    // shown at all): it costs the start as much as a dozen note windows.
     [[nodiscard]] QMenuBar* menuBar();
 
     // Empties menu and fills it with the command list of this moment.

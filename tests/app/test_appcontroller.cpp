@@ -1,4 +1,5 @@
 #include "appcontroller.h"
+#include "displayserver.h"
 #include "notecontroller.h"
 #include "notehistory.h"
 #include "reminderscheduler.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMenuBar>
 #include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
@@ -22,6 +24,7 @@
 #include <QTimeZone>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -76,7 +79,7 @@ private Q_SLOTS:
     void restOfTheStoreFollowsUnlessSomeoneWaits();
     void spellingDictionaryAfterTheNotes();
     void noDictionaryWhileSpellingIsOff();
-    void trayAndIconAfterTheNotes();
+    void trayIconAndMenuBarAfterTheNotes();
     void commandsWhileLoading_data();
     void commandsWhileLoading();
     void remindersFireOnceAndAFiringFromElsewhereWins();
@@ -792,7 +795,7 @@ void TestAppController::noDictionaryWhileSpellingIsOff()
     QVERIFY(Preferences(prefsFile()).boolValue(prefs::checkSpelling));
 }
 
-void TestAppController::trayAndIconAfterTheNotes()
+void TestAppController::trayIconAndMenuBarAfterTheNotes()
 {
     writeStore(StoredFile::TwoNotes);
     auto app = makeController();
@@ -802,6 +805,12 @@ void TestAppController::trayAndIconAfterTheNotes()
     QTRY_VERIFY(app->findChild<Tray*>());
     for (const NoteController* note : app->noteList())
         QVERIFY(!note->window()->windowIcon().isNull());
+    // A menu bar of no window only where the desktop shows one.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const bool menuBarMade = std::any_of(windows.begin(), windows.end(), [](QWidget* window) {
+        return qobject_cast<QMenuBar*>(window) != nullptr;
+    });
+    QCOMPARE(menuBarMade, displayserver::showsParentlessMenuBar());
 }
 
 void TestAppController::commandsWhileLoading_data()
