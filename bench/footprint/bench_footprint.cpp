@@ -3,7 +3,10 @@
 // a store of large pictures. The real program, a bare Qt floor (frameless text
 // windows and nothing else) and xpad, each on an X server of its own, with and
 // without a window manager (openbox). Every figure is the median of rounds in
-// which the programs take turns.
+// which the programs take turns. Private memory counts a library's page as
+// private while no other process maps it: with other Qt programs running
+// (a test suite, a desktop's own), every program's figure falls by megabytes,
+// so measure on a machine where nothing else of Qt runs.
 //
 //   bench_footprint [rest] [large] [pictures] [parse]     (all when none given)
 //   FOOTPRINT_ROUNDS=3 FOOTPRINT_IDLE_SECONDS=60 FOOTPRINT_COUNTS=200,1000
