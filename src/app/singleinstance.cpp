@@ -6,25 +6,28 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QPointer>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QSysInfo>
-#include <QTimer>
 
-#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <poll.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 namespace {
 
 constexpr int connectTimeoutMs = 1000;
-// The server checks every listenCheckMs that it still listens: Qt closes it
-// after a failed accept, e.g. when descriptors run out.
 constexpr int replyTimeoutMs = 5000;
 constexpr int lockTimeoutMs = 10000;
+// Out of descriptors, the waiting start stays in the backlog: looked at again
+// after this long rather than at every turn of the loop.
+constexpr int acceptRetryMs = 250;
+constexpr int listenRetryMs = 200;
+constexpr qsizetype readChunk = 64 * 1024;
 // A new note's text travels in its line: up to 1 MiB, base64 encoded.
 constexpr qsizetype maxMessage = 2 * 1024 * 1024;
 const QByteArray acknowledgement = QByteArrayLiteral("ok\n");
@@ -75,6 +78,37 @@ QString hostName()
 {
     const QString name = storepaths::fileNamePart(QSysInfo::machineHostName());
     return name.isEmpty() ? QStringLiteral("localhost") : name;
+}
+
+std::optional<struct stat> fileStatus(const QString& path)
+{
+    struct stat info
+    {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return info;
+}
+
+bool wouldBlock(int code)
+{
+    return code == EAGAIN || code == EWOULDBLOCK;
+}
+
+// Sends all of `data`, waiting up to `waitMs` each time the socket is full.
+bool sendAll(int fd, const QByteArray& data, int waitMs)
+{
+    for (qsizetype sent = 0; sent < data.size();) {
+        const long long now =
+            localsocket::sendSome(fd, data.constData() + sent, data.size() - sent);
+        if (now > 0)
+            sent += qsizetype(now);
+        else if (now < 0 && wouldBlock(errno) &&
+                 localsocket::waitFor(fd, POLLOUT, QDeadlineTimer(waitMs)))
+            continue;
+        else
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -132,30 +166,35 @@ bool isPrivateSocket(const QString& socket)
 #endif
 }
 
-StartLock::StartLock(const QString& lockFile)
+StartLock::StartLock(const QString& lockFile, std::chrono::milliseconds wait)
     : m_lock(lockFile)
 {
     // A lock left by a killed start belongs to a dead process: QLockFile takes it over.
     m_lock.setStaleLockTime(lockTimeoutMs * 3);
-    m_locked = !lockFile.isEmpty() && m_lock.tryLock(lockTimeoutMs);
+    m_locked = !lockFile.isEmpty() && m_lock.tryLock(int(wait.count()));
 }
 
 Outcome forward(const QString& message, const QString& socket)
 {
     if (socket.isEmpty())
         return Outcome::Failed;
-    QLocalSocket client;
-    client.connectToServer(socket);
-    if (!client.waitForConnected(connectTimeoutMs))
+    const localsocket::Result connected =
+        localsocket::connectTo(socket, QDeadlineTimer(connectTimeoutMs));
+    if (connected.error != localsocket::Error::None)
         return Outcome::Alone;
-    client.write(message.toUtf8() + '\n');
-    while (client.bytesToWrite() > 0) {
-        if (!client.waitForBytesWritten(replyTimeoutMs))
-            return Outcome::Alone;
-    }
+    const int fd = connected.socket.get();
+    if (!sendAll(fd, message.toUtf8() + '\n', replyTimeoutMs))
+        return Outcome::Alone;
     QByteArray reply;
-    while (!reply.contains('\n') && client.waitForReadyRead(replyTimeoutMs))
-        reply += client.readAll();
+    while (!reply.contains('\n') &&
+           localsocket::waitFor(fd, POLLIN, QDeadlineTimer(replyTimeoutMs))) {
+        char chunk[256];
+        const long long got = localsocket::receiveSome(fd, chunk, sizeof chunk);
+        if (got > 0)
+            reply.append(chunk, qsizetype(got));
+        else if (got == 0 || !wouldBlock(errno))
+            break;
+    }
     // An instance that accepted the connection but never answered is hung or
     // dying; starting a second owner of the store would risk the notes.
     return reply == acknowledgement ? Outcome::Forwarded : Outcome::Failed;
@@ -163,43 +202,210 @@ Outcome forward(const QString& message, const QString& socket)
 
 } // namespace singleinstance
 
+// One second start: its lines are answered and reported until it hangs up,
+// misbehaves or has had its time.
+class InstanceServer::Client final : public QObject
+{
+    Q_DISABLE_COPY_MOVE(Client)
+
+public:
+    Client(localsocket::Descriptor socket, InstanceServer& server)
+        : QObject(&server)
+        , m_server(server)
+        , m_socket(std::move(socket))
+        , m_readable(m_socket.get(), QSocketNotifier::Read)
+        , m_writable(m_socket.get(), QSocketNotifier::Write)
+    {
+        ++m_server.m_clients;
+        m_writable.setEnabled(false);
+        connect(&m_readable, &QSocketNotifier::activated, this, &Client::readAvailable);
+        connect(&m_writable, &QSocketNotifier::activated, this, &Client::writePending);
+        m_timeout.setSingleShot(true);
+        connect(&m_timeout, &QTimer::timeout, this, &Client::close);
+        m_timeout.start(clientTimeoutMs);
+        readAvailable();
+    }
+    ~Client() override { shut(); }
+
+private:
+    void readAvailable()
+    {
+        const QPointer<Client> alive(this);
+        while (m_socket.valid()) {
+            const qsizetype had = m_in.size();
+            m_in.resize(had + readChunk);
+            const long long got =
+                localsocket::receiveSome(m_socket.get(), m_in.data() + had, readChunk);
+            const int code = errno;
+            m_in.resize(had + qsizetype(std::max(got, 0LL)));
+            if (got < 0 && wouldBlock(code))
+                return;
+            if (got <= 0) {
+                // Hung up, or broken: what came before it is still answered.
+                takeLines();
+                if (alive)
+                    close();
+                return;
+            }
+            takeLines();
+            if (!alive)
+                return;
+            if (m_in.size() > maxMessage)
+                close();
+        }
+    }
+
+    void takeLines()
+    {
+        const QPointer<Client> alive(this);
+        for (qsizetype end = m_in.indexOf('\n'); end >= 0 && alive && m_socket.valid();
+             end = m_in.indexOf('\n')) {
+            const QString message = QString::fromUtf8(m_in.left(end + 1)).trimmed();
+            m_in.remove(0, end + 1);
+            m_out += acknowledgement;
+            writePending();
+            // The handler may turn the event loop, in which this client can end.
+            Q_EMIT m_server.messageReceived(message);
+        }
+    }
+
+    void writePending()
+    {
+        while (!m_out.isEmpty() && m_socket.valid()) {
+            const long long sent =
+                localsocket::sendSome(m_socket.get(), m_out.constData(), m_out.size());
+            if (sent > 0) {
+                m_out.remove(0, qsizetype(sent));
+            } else if (sent < 0 && wouldBlock(errno)) {
+                m_writable.setEnabled(true);
+                return;
+            } else {
+                close();
+                return;
+            }
+        }
+        m_writable.setEnabled(false);
+    }
+
+    void close()
+    {
+        if (m_socket.valid()) {
+            shut();
+            deleteLater();
+        }
+    }
+
+    void shut()
+    {
+        if (!m_socket.valid())
+            return;
+        // The notifiers let go of the descriptor before it is closed.
+        m_readable.setEnabled(false);
+        m_writable.setEnabled(false);
+        m_timeout.stop();
+        m_socket.reset();
+        --m_server.m_clients;
+    }
+
+    InstanceServer& m_server;
+    localsocket::Descriptor m_socket;
+    QSocketNotifier m_readable;
+    QSocketNotifier m_writable;
+    QTimer m_timeout;
+    QByteArray m_in;
+    QByteArray m_out;
+};
+
 InstanceServer::InstanceServer(QObject* parent)
     : QObject(parent)
-    , m_server(std::make_unique<QLocalServer>())
 {
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server.get(), &QLocalServer::newConnection, this, &InstanceServer::acceptConnections);
     connect(&m_socketWatch, &QFileSystemWatcher::fileChanged, this, &InstanceServer::keepListening);
+    m_retryListen.setSingleShot(true);
+    m_retryListen.setInterval(listenRetryMs);
+    connect(&m_retryListen, &QTimer::timeout, this, &InstanceServer::keepListening);
 }
 
-InstanceServer::~InstanceServer() = default;
+InstanceServer::~InstanceServer()
+{
+    // Clients first: they count themselves off here.
+    qDeleteAll(findChildren<Client*>(Qt::FindDirectChildrenOnly));
+    m_acceptNotifier.reset();
+    // Only our own file: one that replaced it belongs to someone else.
+    if (m_listener.valid() && socketIsOurs())
+        (void)::unlink(QFile::encodeName(m_socket).constData());
+}
 
-bool InstanceServer::listen(const QString& socket)
+bool InstanceServer::listen(const QString& socket, const QString& lockFile)
 {
     if (socket.isEmpty())
         return false;
     m_socket = socket;
-    if (!m_server->listen(socket)) {
-        if (m_server->serverError() != QAbstractSocket::AddressInUseError)
-            return false;
-        // Nothing answered on it (the caller asked first): a killed instance's
-        // leftover, in a folder no one else can write.
-        QLocalServer::removeServer(socket);
-        if (!m_server->listen(socket))
-            return false;
+    m_lockFile = lockFile;
+    localsocket::Result result = localsocket::listenOn(socket, SOMAXCONN);
+    if (result.error == localsocket::Error::InUse) {
+        // Nothing answered on it (the caller asked first, with the start lock
+        // held): a killed instance's leftover, in a folder no one else can
+        // write. Unless something answers now, it goes.
+        if (localsocket::connectTo(socket, QDeadlineTimer(0)).error ==
+            localsocket::Error::NoListener) {
+            (void)::unlink(QFile::encodeName(socket).constData());
+            result = localsocket::listenOn(socket, SOMAXCONN);
+        }
     }
+    if (result.error != localsocket::Error::None) {
+        qWarning("quillmote: cannot listen on %s: %s", qUtf8Printable(socket),
+                 qUtf8Printable(localsocket::describe(result.error, result.code)));
+        return false;
+    }
+    adopt(std::move(result.socket));
     watchSocket();
     return true;
 }
 
+void InstanceServer::adopt(localsocket::Descriptor listener)
+{
+    m_acceptNotifier.reset();
+    m_listener = std::move(listener);
+    const std::optional<struct stat> info = fileStatus(m_socket);
+    m_device = info ? info->st_dev : 0;
+    m_inode = info ? info->st_ino : 0;
+    m_acceptNotifier = std::make_unique<QSocketNotifier>(m_listener.get(), QSocketNotifier::Read);
+    connect(m_acceptNotifier.get(), &QSocketNotifier::activated, this,
+            &InstanceServer::acceptConnections);
+}
+
+bool InstanceServer::socketIsOurs() const
+{
+    const std::optional<struct stat> info = fileStatus(m_socket);
+    return info && S_ISSOCK(info->st_mode) && info->st_dev == m_device && info->st_ino == m_inode;
+}
+
 void InstanceServer::keepListening()
 {
-    // Also when the socket file was removed: nothing could connect any more.
-    if (!m_server->isListening() || !QFileInfo::exists(m_socket)) {
-        m_server->close();
-        QLocalServer::removeServer(m_socket);
-        (void)m_server->listen(m_socket);
+    // A change of mode or time, or a file someone else put in its place: ours
+    // to leave alone. Only a socket file that went is made again.
+    if (!m_listener.valid() || fileStatus(m_socket)) {
+        watchSocket();
+        return;
     }
+    // Under the start lock, so that no start looks at the name meanwhile; a
+    // start holding it is waited for without blocking the loop.
+    const singleinstance::StartLock lock(m_lockFile, std::chrono::milliseconds(0));
+    if (!lock.locked()) {
+        m_retryListen.start();
+        return;
+    }
+    if (fileStatus(m_socket)) {
+        watchSocket();
+        return;
+    }
+    // Starts that connected before the name went are in the old backlog.
+    acceptConnections();
+    localsocket::Result result = localsocket::listenOn(m_socket, SOMAXCONN);
+    if (result.error == localsocket::Error::None)
+        adopt(std::move(result.socket));
+    else
+        m_retryListen.start();
     watchSocket();
 }
 
@@ -220,44 +426,33 @@ bool InstanceServer::hasWaitingClient() const
     // Only looked at, never taken in here: the event loop's notifier may have
     // seen the socket readable already, and an accept of its own on a socket
     // emptied behind its back would wait for the next start.
-    return m_clients > 0 || readiness::readableNow(m_server->socketDescriptor());
+    return m_clients > 0 || readiness::readableNow(m_listener.get());
 }
 
 QString InstanceServer::serverName() const
 {
-    return m_server->fullServerName();
+    return m_listener.valid() ? m_socket : QString();
 }
 
 void InstanceServer::acceptConnections()
 {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        if (m_clients >= maxClients) {
-            // Closed at once, so idle clients cannot use up our descriptors.
-            socket->abort();
-            socket->deleteLater();
-            continue;
+    while (m_listener.valid()) {
+        int error = 0;
+        localsocket::Descriptor client = localsocket::acceptOne(m_listener.get(), error);
+        if (!client.valid()) {
+            if (!wouldBlock(error) && m_acceptNotifier) {
+                // Out of descriptors or memory: the start waits in the backlog.
+                m_acceptNotifier->setEnabled(false);
+                QTimer::singleShot(acceptRetryMs, this, [this] {
+                    if (m_acceptNotifier)
+                        m_acceptNotifier->setEnabled(true);
+                });
+            }
+            return;
         }
-        ++m_clients;
-        connect(socket, &QObject::destroyed, this, [this] { --m_clients; });
-        auto* timeout = new QTimer(socket);
-        timeout->setSingleShot(true);
-        connect(timeout, &QTimer::timeout, socket, &QLocalSocket::abort);
-        timeout->start(clientTimeoutMs);
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
-        if (socket->bytesAvailable() > 0)
-            readFrom(socket);
+        // Past the cap it is closed at once, so idle clients cannot use up
+        // our descriptors.
+        if (m_clients < maxClients)
+            new Client(std::move(client), *this);
     }
-}
-
-void InstanceServer::readFrom(QLocalSocket* socket)
-{
-    while (socket->canReadLine()) {
-        const QString message = QString::fromUtf8(socket->readLine()).trimmed();
-        socket->write(acknowledgement);
-        socket->flush();
-        Q_EMIT messageReceived(message);
-    }
-    if (socket->bytesAvailable() > maxMessage)
-        socket->abort();
 }

@@ -4,15 +4,18 @@
 // The lock keeps two starts at the same moment from both becoming servers.
 #pragma once
 
+#include "localsocket.h"
+
 #include <QFileSystemWatcher>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
+#include <chrono>
 #include <memory>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 namespace singleinstance {
 
@@ -39,7 +42,9 @@ enum class Outcome
 class StartLock final
 {
 public:
-    explicit StartLock(const QString& lockFile = lockPath());
+    // Waits up to `wait` for a start that holds it.
+    explicit StartLock(const QString& lockFile = lockPath(),
+                       std::chrono::milliseconds wait = std::chrono::seconds(10));
     [[nodiscard]] bool locked() const { return m_locked; }
 
 private:
@@ -48,7 +53,7 @@ private:
 };
 
 // Blocking client: sends one command line and waits for the running instance to
-// acknowledge it. Needs a QCoreApplication.
+// acknowledge it.
 [[nodiscard]] Outcome forward(const QString& message, const QString& socket = socketPath());
 
 } // namespace singleinstance
@@ -63,9 +68,11 @@ public:
     ~InstanceServer() override;
 
     // Removes a stale socket left by a killed instance, then listens, and
-    // listens again whenever the socket file goes. Call with the
-    // StartLock held. At most a few clients at once, each for a few seconds.
-    [[nodiscard]] bool listen(const QString& socket = singleinstance::socketPath());
+    // listens again whenever the socket file goes (taking `lockFile` for
+    // that). Call with the StartLock held. At most a few clients at once,
+    // each for a few seconds.
+    [[nodiscard]] bool listen(const QString& socket = singleinstance::socketPath(),
+                              const QString& lockFile = singleinstance::lockPath());
     [[nodiscard]] QString serverName() const;
     [[nodiscard]] int clientCount() const;
     // A second start is connected, or waits to be taken in by the event loop.
@@ -79,14 +86,24 @@ Q_SIGNALS:
     void messageReceived(const QString& message);
 
 private:
+    class Client;
+
+    void adopt(localsocket::Descriptor listener);
     void acceptConnections();
-    void readFrom(QLocalSocket* socket);
     void keepListening();
     void watchSocket();
+    [[nodiscard]] bool socketIsOurs() const;
 
-    std::unique_ptr<QLocalServer> m_server;
     QString m_socket;
+    QString m_lockFile;
+    localsocket::Descriptor m_listener;
+    // The socket file we made, to tell it from one that replaced it.
+    unsigned long long m_device = 0;
+    unsigned long long m_inode = 0;
+    std::unique_ptr<QSocketNotifier> m_acceptNotifier;
     // Told by the system when the socket file goes: nothing polls at rest.
     QFileSystemWatcher m_socketWatch;
+    // Listening again waits while a start holds the lock.
+    QTimer m_retryListen;
     int m_clients = 0;
 };

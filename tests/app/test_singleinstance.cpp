@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QLocalSocket>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -68,6 +70,9 @@ private Q_SLOTS:
     void idleClientsAreCappedAndTimedOut();
     void listensAgainWhenItsSocketGoes();
     void waitingClientIsSeenWithoutTheLoop();
+    void speaksTheWireOfQLocalSocket();
+    void liveSocketIsNotTakenOver();
+    void tooLongAPathFailsWhole();
 
 private:
     QTemporaryDir m_dir;
@@ -273,6 +278,85 @@ void TestSingleInstance::waitingClientIsSeenWithoutTheLoop()
         QCoreApplication::processEvents();
     work.stop();
     QCOMPARE(forwarded.load(), starts);
+}
+
+// Releases that used QLocalSocket and QLocalServer on either end still talk
+// to this one: one line a command, "ok\n" for each.
+void TestSingleInstance::speaksTheWireOfQLocalSocket()
+{
+    const QString socket = m_dir.filePath(QStringLiteral("wire.socket"));
+    {
+        InstanceServer server;
+        QVERIFY(server.listen(socket));
+        QSignalSpy received(&server, &InstanceServer::messageReceived);
+        QLocalSocket client;
+        client.connectToServer(socket);
+        QVERIFY(client.waitForConnected(5000));
+        client.write("show\n --find  word \n");
+        QByteArray reply;
+        QTRY_VERIFY((reply += client.readAll()).size() >= 6);
+        QCOMPARE(reply, QByteArray("ok\nok\n"));
+        QCOMPARE(received.size(), 2);
+        QCOMPARE(received.at(1).at(0).toString(), QStringLiteral("--find  word"));
+    }
+    QVERIFY(!QFileInfo::exists(socket));
+
+    QLocalServer old;
+    QVERIFY(old.listen(socket));
+    QByteArray sent;
+    connect(&old, &QLocalServer::newConnection, this, [&] {
+        QLocalSocket* peer = old.nextPendingConnection();
+        connect(peer, &QLocalSocket::readyRead, peer, [&sent, peer] {
+            sent += peer->readAll();
+            if (sent.endsWith('\n'))
+                peer->write("ok\n");
+        });
+    });
+    QCOMPARE(forwardFromThread(u"new-note"_s, socket), singleinstance::Outcome::Forwarded);
+    QCOMPARE(sent, QByteArray("new-note\n"));
+}
+
+// A name that answers is never removed as stale, whoever asks.
+void TestSingleInstance::liveSocketIsNotTakenOver()
+{
+    const QString socket = m_dir.filePath(QStringLiteral("live.socket"));
+    InstanceServer first;
+    QVERIFY(first.listen(socket));
+    QSignalSpy received(&first, &InstanceServer::messageReceived);
+    {
+        InstanceServer second;
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(u"cannot listen on .*live\\.socket"_s));
+        QVERIFY(!second.listen(socket));
+        QVERIFY(second.serverName().isEmpty());
+    }
+    QVERIFY(QFileInfo::exists(socket));
+    QCOMPARE(forwardFromThread(u"show"_s, socket), singleinstance::Outcome::Forwarded);
+    QCOMPARE(received.size(), 1);
+}
+
+// A socket address holds 107 bytes of path: a longer one is refused, never
+// cut short to a name another file may have.
+void TestSingleInstance::tooLongAPathFailsWhole()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const qsizetype room = 107 - dir.path().toUtf8().size() - 1;
+    QVERIFY(room > 10);
+    const QString fits = dir.filePath(QString(room, u'f'));
+    const QString tooLong = dir.filePath(QString(room + 1, u'l'));
+    {
+        InstanceServer server;
+        QVERIFY(server.listen(fits));
+        QCOMPARE(forwardFromThread(u"show"_s, fits), singleinstance::Outcome::Forwarded);
+    }
+    InstanceServer server;
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(u"cannot listen on .*longer than the 107 bytes"_s));
+    QVERIFY(!server.listen(tooLong));
+    QCOMPARE(singleinstance::forward(u"show"_s, tooLong), singleinstance::Outcome::Alone);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+             QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)
