@@ -53,12 +53,16 @@ std::vector<Dot> united(const std::vector<Dot>& a, const std::vector<Dot>& b)
     return out;
 }
 
-// Whether the words of `later` descend from the words `words`: it has seen
-// them and they were not set beside on the way.
+// Whether the words of `later` descend from the words `words`: they are those
+// very words, or it has seen them and they were not set beside on the way. (A
+// version can list its own words as set aside: another computer set them beside
+// while this one kept them in place, and merging the two unites both lists.)
 bool wordsDescend(const NoteData& later, const VersionVector& from, const Dot& words)
 {
-    return hasSeen(from, words) && !std::binary_search(later.history->setAside.begin(),
-                                                       later.history->setAside.end(), words);
+    if (!hasSeen(from, words))
+        return false;
+    return wordsOf(later) == words || !std::binary_search(later.history->setAside.begin(),
+                                                          later.history->setAside.end(), words);
 }
 
 // A version of a note set beside it: the same id on every computer that makes
@@ -486,10 +490,24 @@ Result merge(const std::vector<NoteData>& base, const State& ours, const State& 
         else if (!oursHas && theirsHas && !note.history)
             deleted = stone ? deleted || !before : before && sameContent(*before, note);
         if (!deleted) {
+            // Back after a deletion, from a version that had not seen the words
+            // its deleter had set beside: they are not its words either, though
+            // the next edit here counts past them.
+            if (stone && note.history) {
+                std::vector<Dot> unseen;
+                std::copy_if(
+                    stone->setAside.begin(), stone->setAside.end(), std::back_inserter(unseen),
+                    [&note](const Dot& words) { return !hasSeen(note.history->versions, words); });
+                note.history->setAside = united(note.history->setAside, unseen);
+            }
             kept.push_back(std::move(note));
-        } else if (stone && note.history && !note.history->setAside.empty()) {
-            deletedAside.push_back(
-                Tombstone{note.id, stone->versions, note.history->setAside, stone->deletedAtMs});
+        } else if (stone && note.history) {
+            // Gone here with all this version had seen: what it showed its
+            // deleter had seen, the rest was overwritten or lives on beside.
+            // An older version arriving later must not bring it back.
+            deletedAside.push_back(Tombstone{note.id,
+                                             joined(stone->versions, note.history->versions),
+                                             note.history->setAside, stone->deletedAtMs});
         }
     }
     result.tombstones = joinedTombstones(result.tombstones, deletedAside);

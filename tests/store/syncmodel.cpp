@@ -77,8 +77,8 @@ public:
     void moveNote(const QUuid& from, const NoteData& record) override
     {
         if (qEnvironmentVariableIsSet("QUILLMOTE_MODEL_TRACE"))
-            qInfo("  move %s -> %s (%s)", qPrintable(from.toString().right(4)),
-                  qPrintable(record.id.toString().right(4)), qPrintable(record.text));
+            qInfo("  move %s -> %s (%s)", qPrintable(from.toString().right(9)),
+                  qPrintable(record.id.toString().right(9)), qPrintable(record.text));
         for (NoteData& note : notes) {
             if (note.id == from)
                 note = record;
@@ -87,7 +87,7 @@ public:
     void addQuietly(const NoteData& record) override
     {
         if (qEnvironmentVariableIsSet("QUILLMOTE_MODEL_TRACE"))
-            qInfo("  add %s (%s)", qPrintable(record.id.toString().right(4)),
+            qInfo("  add %s (%s)", qPrintable(record.id.toString().right(9)),
                   qPrintable(record.text));
         notes.push_back(record);
     }
@@ -206,7 +206,7 @@ private:
         if (qEnvironmentVariableIsSet("QUILLMOTE_MODEL_TRACE")) {
             QStringList shown;
             for (const NoteData& n : c.board.notes)
-                shown << n.id.toString().right(4) + u'=' + n.text;
+                shown << n.id.toString().right(9) + u'=' + n.text;
             qInfo("%s step %d: %s", qPrintable(c.name), what, qPrintable(shown.join(u" | ")));
         }
         switch (what) {
@@ -284,7 +284,7 @@ private:
         m_deletions.push_back({note.id, QSet<QString>(seen.begin(), seen.end())});
         c.session->noteDeleted(note.id);
         if (qEnvironmentVariableIsSet("QUILLMOTE_MODEL_TRACE"))
-            qInfo("%s deletes %s", qPrintable(c.name), qPrintable(note.id.toString().right(4)));
+            qInfo("%s deletes %s", qPrintable(c.name), qPrintable(note.id.toString().right(9)));
         c.board.notes.erase(c.board.notes.begin() + qsizetype(at));
         // Deleting saves at once.
         c.session->saveNow();
@@ -456,14 +456,14 @@ private:
                 QString versions;
                 for (const auto& [c, n] : note.history->versions)
                     versions += c.right(1) + u':' + QString::number(n) + u' ';
-                qInfo("final %s = %s [%s]", qPrintable(note.id.toString().right(4)),
+                qInfo("final %s = %s [%s]", qPrintable(note.id.toString().right(9)),
                       qPrintable(note.text), qPrintable(versions));
             }
             for (const Tombstone& stone : first.tombstones) {
                 QString versions;
                 for (const auto& [c, n] : stone.versions)
                     versions += c.right(1) + u':' + QString::number(n) + u' ';
-                qInfo("deleted %s [%s]", qPrintable(stone.id.toString().right(4)),
+                qInfo("deleted %s [%s]", qPrintable(stone.id.toString().right(9)),
                       qPrintable(versions));
             }
         }
@@ -473,7 +473,7 @@ private:
                 m_faults << QStringLiteral("the folders hold different notes");
                 if (qEnvironmentVariableIsSet("QUILLMOTE_MODEL_TRACE")) {
                     for (const NoteData& note : file.notes)
-                        qInfo("other %s = %s", qPrintable(note.id.toString().right(4)),
+                        qInfo("other %s = %s", qPrintable(note.id.toString().right(9)),
                               qPrintable(note.text));
                 }
             }

@@ -90,6 +90,46 @@ QStringList describe(const Notes& notes)
     return out;
 }
 
+// The record `from` with new words typed on `computer`, whose highest count
+// seen anywhere is `lastCount`.
+NoteData typed(const NoteData& from, const QString& words, const QString& computer,
+               qint64 lastCount = 0)
+{
+    NoteData next = from;
+    next.text = words;
+    next.rtfd = words.toUtf8();
+    return notehistory::recordEdit(&from, next, computer, lastCount);
+}
+
+Tombstone deletion(const NoteData& seen)
+{
+    return Tombstone{seen.id, seen.history->versions, seen.history->setAside, 1};
+}
+
+// One computer's notes and deletions merged with another's, no common version.
+storemerge::Result meet(const storemerge::State& ours, const storemerge::State& theirs)
+{
+    return storemerge::merge({}, ours, theirs, {}, 1);
+}
+
+storemerge::State stateOf(const storemerge::Result& merged)
+{
+    return {merged.notes, merged.tombstones};
+}
+
+// Whether two computers reach the same notes, whichever merges the other's.
+bool sameEitherWay(const storemerge::State& a, const storemerge::State& b)
+{
+    return storemerge::sameState(stateOf(meet(a, b)), stateOf(meet(b, a)));
+}
+
+// How many notes hold exactly these words.
+qsizetype holding(const Notes& notes, const QString& words)
+{
+    return std::count_if(notes.begin(), notes.end(),
+                         [&words](const NoteData& n) { return n.text == words; });
+}
+
 // Combines by writing both: the formatting's marker and the new words.
 std::optional<NoteData> combine(const NoteData& formatted, const NoteData& worded)
 {
@@ -112,6 +152,9 @@ private Q_SLOTS:
     void orderAloneChangesNothing();
     void besideIsTheSameOnEveryComputer();
     void newerProgramsMembersTravel();
+    void wordsSetBesideStayWhenTheNoteComesBack();
+    void anOlderVersionStaysDeletedWhereTheDeletionWasMerged();
+    void aCopyOfTheWordsInPlaceMakesWay();
 };
 
 void TestHistoryMerge::rules_data()
@@ -266,6 +309,88 @@ void TestHistoryMerge::newerProgramsMembersTravel()
     later.otherMembers = {{u"due"_s, "8"}};
     const storemerge::Result newer = storemerge::merge({}, {{ours}, {}}, {{later}, {}}, combine);
     QVERIFY(newer.notes.front().otherMembers == later.otherMembers);
+}
+
+// "a" loses a conflict of words (they go beside), deletes the note, gets it
+// back from "b", who typed on meanwhile, and loses a second conflict: the
+// first copy beside is not taken for an older form of the second.
+void TestHistoryMerge::wordsSetBesideStayWhenTheNoteComesBack()
+{
+    const NoteData made = note(1);
+    const NoteData mine = typed(made, u"mine"_s, u"a"_s);
+    const NoteData theirs = typed(made, u"theirs"_s, u"b"_s);
+    const storemerge::Result first = meet({{mine}, {}}, {{theirs}, {}});
+    QCOMPARE(holding(first.notes, u"mine"_s), 1);
+    const auto inPlace = std::find_if(first.notes.begin(), first.notes.end(),
+                                      [](const NoteData& n) { return n.id == uuid(1); });
+    QVERIFY(inPlace != first.notes.end());
+    Notes kept = first.notes;
+    std::erase_if(kept, [](const NoteData& n) { return n.id == uuid(1); });
+    const Tombstone gone = deletion(*inPlace);
+
+    const NoteData theirsLater = typed(theirs, u"theirs later"_s, u"b"_s);
+    const storemerge::Result back = meet({kept, {gone}}, {{theirsLater}, {}});
+    QCOMPARE(holding(back.notes, u"theirs later"_s), 1);
+    const auto revived = std::find_if(back.notes.begin(), back.notes.end(),
+                                      [](const NoteData& n) { return n.id == uuid(1); });
+    QVERIFY(revived != back.notes.end());
+
+    // Typed on both sides again; "a" counts past its first words now.
+    const NoteData mineAgain = typed(*revived, u"theirs later, mine again"_s, u"a"_s, 10);
+    const NoteData theirsAgain = typed(theirsLater, u"theirs later and later"_s, u"b"_s);
+    Notes ours = back.notes;
+    std::replace_if(
+        ours.begin(), ours.end(), [](const NoteData& n) { return n.id == uuid(1); }, mineAgain);
+    const storemerge::Result second = meet({ours, back.tombstones}, {{theirsAgain}, {}});
+    QCOMPARE(holding(second.notes, u"mine"_s), 1);
+    QCOMPARE(holding(second.notes, u"theirs later, mine again"_s), 1);
+    QCOMPARE(holding(second.notes, u"theirs later and later"_s), 1);
+}
+
+// "b" deletes the note whose words won over "a"'s, then takes in an older
+// version of "a"'s that it had not seen. "a" has merged the deletion and set
+// its own words beside already: that older version stays deleted there.
+void TestHistoryMerge::anOlderVersionStaysDeletedWhereTheDeletionWasMerged()
+{
+    const NoteData made = note(1);
+    const NoteData theirs = typed(made, u"theirs"_s, u"b"_s, 4);
+    const NoteData mineOlder = typed(made, u"mine"_s, u"a"_s);
+    const NoteData mine = typed(mineOlder, u"mine and more"_s, u"a"_s, 7);
+    const storemerge::Result conflict = meet({{mine}, {}}, {{theirs}, {}});
+    QCOMPARE(holding(conflict.notes, u"mine and more"_s), 1);
+    QCOMPARE(holding(conflict.notes, u"theirs"_s), 1);
+
+    // "b" deletes its version and brings back the older one it had not seen.
+    const Tombstone gone = deletion(theirs);
+    const storemerge::Result atB = meet({{}, {gone}}, {{mineOlder}, {}});
+    QCOMPARE(holding(atB.notes, u"mine"_s), 1);
+
+    // "a" merges the deletion first, then b's file.
+    const storemerge::Result deletedAtA = meet(stateOf(conflict), {{}, {gone}});
+    QCOMPARE(holding(deletedAtA.notes, u"theirs"_s), 0);
+    const storemerge::Result atA = meet(stateOf(deletedAtA), stateOf(atB));
+    QCOMPARE(holding(atA.notes, u"mine"_s), 0);
+    QCOMPARE(holding(atA.notes, u"mine and more"_s), 1);
+    QVERIFY(sameEitherWay(stateOf(deletedAtA), stateOf(atB)));
+}
+
+// Three computers: "a" sets c's line of words beside b's, "c" sets b's beside
+// its own. Where both outcomes meet, b's words stand in place once, not also
+// in the copy "c" made of them.
+void TestHistoryMerge::aCopyOfTheWordsInPlaceMakesWay()
+{
+    const NoteData made = note(1);
+    const NoteData fromB = typed(made, u"b's"_s, u"b"_s, 3);
+    const NoteData fromC = typed(made, u"c's"_s, u"c"_s, 3);
+    const NoteData fromA = typed(fromC, u"c's and a's"_s, u"a"_s, 5);
+    const storemerge::Result atA = meet({{fromA}, {}}, {{fromB}, {}});
+    const storemerge::Result atC = meet({{fromC}, {}}, {{fromB}, {}});
+    QCOMPARE(holding(atA.notes, u"b's"_s), 1);
+    QCOMPARE(holding(atC.notes, u"b's"_s), 1);
+    const storemerge::Result met = meet(stateOf(atA), stateOf(atC));
+    QCOMPARE(holding(met.notes, u"b's"_s), 1);
+    QCOMPARE(holding(met.notes, u"c's and a's"_s), 1);
+    QVERIFY(sameEitherWay(stateOf(atA), stateOf(atC)));
 }
 
 QTEST_GUILESS_MAIN(TestHistoryMerge)
