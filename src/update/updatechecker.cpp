@@ -1,35 +1,21 @@
 #include "updatechecker.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QSslSocket>
+#include "fetchmodule.h"
+
+#include <QMetaObject>
 #include <QThreadPool>
 
 UpdateChecker::UpdateChecker(QObject* parent)
     : QObject(parent)
-    , m_network(new QNetworkAccessManager(this))
-{
-    // No disk cache is set, and none should be: the feed must always be fresh.
-    m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-}
+{}
 
-UpdateChecker::~UpdateChecker()
-{
-    // Pending replies are children of the manager; drop their connections first
-    // so that aborting them in the manager's destructor reports nothing.
-    const QList<QNetworkReply*> replies = m_network->findChildren<QNetworkReply*>();
-    for (QNetworkReply* reply : replies) {
-        reply->disconnect(this);
-        reply->abort();
-    }
-}
+// The fetch, a child, aborts what is pending without answering.
+UpdateChecker::~UpdateChecker() = default;
 
 void UpdateChecker::prepare()
 {
-#if QT_CONFIG(ssl)
-    QThreadPool::globalInstance()->start([] { (void)QSslSocket::supportsSsl(); });
-#endif
+    QThreadPool::globalInstance()->start(
+        [folders = fetchmodule::defaultFolders()] { fetchmodule::preload(folders); });
 }
 
 void UpdateChecker::setTransferTimeout(std::chrono::milliseconds timeout)
@@ -37,30 +23,30 @@ void UpdateChecker::setTransferTimeout(std::chrono::milliseconds timeout)
     m_timeout = timeout;
 }
 
-void UpdateChecker::fetch(const QUrl& feed, Done done)
+void UpdateChecker::setModuleFolders(QStringList folders)
 {
-    QNetworkRequest request(feed);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(static_cast<int>(m_timeout.count()));
-
-    QNetworkReply* reply = m_network->get(request);
-    connect(reply, &QNetworkReply::finished, this,
-            [this, reply, done = std::move(done)] { finish(reply, done); });
+    m_moduleFolders = std::move(folders);
 }
 
-void UpdateChecker::finish(QNetworkReply* reply, const Done& done)
+void UpdateChecker::fetch(const QUrl& feed, Done done)
 {
-    reply->deleteLater();
-    std::optional<UpdateInfo> info;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() == QNetworkReply::NoError && status == 200) {
-        const QByteArray body = reply->readAll();
-        if (!body.isEmpty())
-            info = UpdateInfo::decode(body);
+    if (m_fetch == nullptr) {
+        const feedfetch::Create create =
+            fetchmodule::load(m_moduleFolders.value_or(fetchmodule::defaultFolders()));
+        if (create != nullptr)
+            m_fetch = create(feedfetch::interfaceVersion, this);
     }
-    done(std::move(info));
+    if (m_fetch == nullptr) {
+        // Without the module the check fails as an unreachable server does,
+        // and answers later as well.
+        QMetaObject::invokeMethod(
+            this, [done = std::move(done)] { done(std::nullopt); }, Qt::QueuedConnection);
+        return;
+    }
+    m_fetch->get(feed, m_timeout, [done = std::move(done)](std::optional<QByteArray> body) {
+        std::optional<UpdateInfo> info;
+        if (body && !body->isEmpty())
+            info = UpdateInfo::decode(*body);
+        done(std::move(info));
+    });
 }

@@ -36,6 +36,9 @@ done
 for file in "${expected[@]}"; do
     grep -qxF "$file" <<<"$contents" || fail "the package lacks $file"
 done
+# The update check's fetch module, in the program's own folder of the lib folder.
+grep -qE '^\./usr/lib/([^/]+/)?quillmote/quillmote_fetch\.so$' <<<"$contents" ||
+    fail "the package lacks the update check's fetch module"
 
 # Every PNG icon has the size of its folder.
 dpkg-deb -x "$deb" "$work/root"

@@ -4,7 +4,9 @@
 #include "updatechecker.h"
 #include "updateflow.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -13,8 +15,10 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
 using updatecheck::UpdateAlert;
 using updatecheck::UpdateChoice;
 
@@ -116,6 +120,7 @@ public:
     void openUrl(const QUrl& url) override { opened.append(url); }
 };
 
+const QStringList moduleFolders{QStringLiteral(FETCH_MODULE_DIR)};
 const QByteArray feedPath = "/quillmote/version.json";
 const QByteArray newer =
     R"({"version":"1.10","url":"https://dl.example/q-1.10","notes":"Faster."})";
@@ -132,6 +137,8 @@ private Q_SLOTS:
     void check();
     void requestBypassesCaches();
     void noAnswerAfterTheFlowIsGone();
+    void withoutTheFetchModule_data();
+    void withoutTheFetchModule();
 
 private:
     std::unique_ptr<CannedServer> m_plain;
@@ -276,6 +283,7 @@ void TestUpdateFlow::check()
     FakeUi ui;
     ui.answerIndex = answer;
     UpdateFlow flow(preferences, ui, feed, QStringLiteral("1.9"));
+    flow.checker().setModuleFolders(moduleFolders);
     flow.checker().setTransferTimeout(std::chrono::milliseconds(1000));
     QSignalSpy handled(&flow, &UpdateFlow::checkHandled);
 
@@ -311,6 +319,7 @@ void TestUpdateFlow::requestBypassesCaches()
     m_plain->hang = false;
     m_plain->routes = {{feedPath, response("200 OK", newer)}};
     UpdateChecker checker;
+    checker.setModuleFolders(moduleFolders);
     QCOMPARE(checker.transferTimeout(), std::chrono::milliseconds(15000));
     std::optional<std::optional<UpdateInfo>> result;
     const QUrl feed(QStringLiteral("http://127.0.0.1:") + QString::number(m_plain->port()) +
@@ -338,6 +347,7 @@ void TestUpdateFlow::noAnswerAfterTheFlowIsGone()
     const QUrl feed(QStringLiteral("http://127.0.0.1:") + QString::number(m_plain->port()) +
                     QLatin1String(feedPath));
     auto flow = std::make_unique<UpdateFlow>(preferences, ui, feed, QStringLiteral("1.9"));
+    flow->checker().setModuleFolders(moduleFolders);
     flow->checker().setTransferTimeout(std::chrono::milliseconds(300));
     flow->checkForUpdates(true);
     QTRY_COMPARE_WITH_TIMEOUT(m_plain->requests.size(), 1, 10000);
@@ -345,6 +355,59 @@ void TestUpdateFlow::noAnswerAfterTheFlowIsGone()
     QTest::qWait(600); // past the transfer timeout
     QCOMPARE(preferences.lastChecks.size(), 0);
     QCOMPARE(ui.shown.size(), 0);
+}
+
+void TestUpdateFlow::withoutTheFetchModule_data()
+{
+    QTest::addColumn<QString>("module"); // what lies where the module should be
+    QTest::addColumn<bool>("userInitiated");
+    QTest::addColumn<QString>("message");
+
+    const QString failed = QStringLiteral("Couldn't check for updates");
+    QTest::newRow("none, on request") << QString() << true << failed;
+    QTest::newRow("none, automatic: silent") << QString() << false << QString();
+    QTest::newRow("not a library") << QStringLiteral("text") << true << failed;
+    QTest::newRow("a folder") << QStringLiteral("folder") << true << failed;
+}
+
+// A program whose fetch module is missing or broken judges the check as
+// failed, as if the server were unreachable, and asks no server.
+void TestUpdateFlow::withoutTheFetchModule()
+{
+    QFETCH(QString, module);
+    QFETCH(bool, userInitiated);
+    QFETCH(QString, message);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral(FETCH_MODULE_NAME));
+    if (module == u"text") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a shared object\n");
+    } else if (module == u"folder") {
+        QVERIFY(QDir().mkdir(path));
+    }
+    m_plain->requests.clear();
+    m_plain->hang = false;
+    m_plain->routes = {{feedPath, response("200 OK", newer)}};
+    FakePreferences preferences;
+    FakeUi ui;
+    UpdateFlow flow(preferences, ui,
+                    QUrl(QStringLiteral("http://127.0.0.1:") + QString::number(m_plain->port()) +
+                         QLatin1String(feedPath)),
+                    QStringLiteral("1.9"));
+    flow.checker().setModuleFolders({folder.path()});
+    QSignalSpy handled(&flow, &UpdateFlow::checkHandled);
+    if (module == u"text")
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"cannot load"_s));
+    flow.checkForUpdates(userInitiated);
+    QVERIFY(handled.wait(10000));
+    QCOMPARE(preferences.lastChecks.size(), 1);
+    QCOMPARE(ui.shown.size(), message.isEmpty() ? 0 : 1);
+    if (!message.isEmpty())
+        QCOMPARE(ui.shown.first().messageText, message);
+    QCOMPARE(m_plain->requests.size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestUpdateFlow)
