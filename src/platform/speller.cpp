@@ -1,12 +1,11 @@
 #include "speller.h"
 
 #include "storepaths.h"
+#include "wordsplit.h"
 
 #ifdef QUILLMOTE_HAVE_ENCHANT
 #include <enchant.h>
 #endif
-
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -67,8 +66,7 @@ Speller::Speller(QObject* parent)
                  QStringLiteral("Nextcloud"), QStringLiteral("Aa")}
 {
     // The folder's name stands in the welcome note and the storage line.
-    const QStringList cloudWords = storepaths::cloudDisplayName().split(
-        QRegularExpression(QStringLiteral("[^\\w']+")), Qt::SkipEmptyParts);
+    const QStringList cloudWords = wordsplit::words(storepaths::cloudDisplayName());
     for (const QString& word : cloudWords)
         m_ownWords.insert(word);
 }
