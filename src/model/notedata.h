@@ -56,8 +56,9 @@ struct NoteHistory
     // version made elsewhere since follow it here.
     std::optional<QUuid> besideOf;
     VersionVector besideFrom;
-    // The changes of words that lost a conflict here and went beside: the
-    // words in place no longer descend from them. Sorted, grows only.
+    // The changes of words that lost a conflict and went beside: the words in
+    // place no longer descend from them. Sorted; a version that has seen
+    // another's knows better than that one which of these still hold.
     std::vector<Dot> setAside;
 
     friend bool operator==(const NoteHistory&, const NoteHistory&) = default;

@@ -53,16 +53,39 @@ std::vector<Dot> united(const std::vector<Dot>& a, const std::vector<Dot>& b)
     return out;
 }
 
+bool listedAside(const NoteData& note, const Dot& words)
+{
+    return std::binary_search(note.history->setAside.begin(), note.history->setAside.end(), words);
+}
+
 // Whether the words of `later` descend from the words `words`: they are those
-// very words, or it has seen them and they were not set beside on the way. (A
-// version can list its own words as set aside: another computer set them beside
-// while this one kept them in place, and merging the two unites both lists.)
+// very words, or it has seen them and they were not set beside on the way.
+// (Files written before a version's list was told apart from the other's can
+// list its own words as set aside.)
 bool wordsDescend(const NoteData& later, const VersionVector& from, const Dot& words)
 {
     if (!hasSeen(from, words))
         return false;
-    return wordsOf(later) == words || !std::binary_search(later.history->setAside.begin(),
-                                                          later.history->setAside.end(), words);
+    return wordsOf(later) == words || !listedAside(later, words);
+}
+
+// The words among `words` that `versions` have not seen.
+std::vector<Dot> unseenBy(const VersionVector& versions, const std::vector<Dot>& words)
+{
+    std::vector<Dot> unseen;
+    std::copy_if(words.begin(), words.end(), std::back_inserter(unseen),
+                 [&versions](const Dot& change) { return !hasSeen(versions, change); });
+    return unseen;
+}
+
+// What the words in place no longer descend from when they are `inPlace`'s:
+// its own list, and the words the other side set aside that it had not seen.
+// What it had seen, its own list tells: merged in, they may be its ancestors
+// (set beside on another computer, kept in place on this one).
+std::vector<Dot> setAsideFor(const NoteData& inPlace, const NoteData& other)
+{
+    return united(inPlace.history->setAside,
+                  unseenBy(inPlace.history->versions, other.history->setAside));
 }
 
 // A version of a note set beside it: the same id on every computer that makes
@@ -218,7 +241,7 @@ NoteOutcome mergeVersioned(const NoteData& ours, const NoteData& theirs,
     const Order order = compare(ours.history->versions, theirs.history->versions);
     if (order == Order::After || order == Order::Before) {
         NoteData newer = order == Order::After ? ours : theirs;
-        newer.history->setAside = united(ours.history->setAside, theirs.history->setAside);
+        newer.history->setAside = setAsideFor(newer, order == Order::After ? theirs : ours);
         return {newer, std::nullopt};
     }
     if (order == Order::Equal && ours == theirs)
@@ -227,7 +250,6 @@ NoteOutcome mergeVersioned(const NoteData& ours, const NoteData& theirs,
     NoteData merged = ours;
     merged.otherMembers = joinedMembers(ours.otherMembers, theirs.otherMembers);
     merged.history->versions = joined(ours.history->versions, theirs.history->versions);
-    merged.history->setAside = united(ours.history->setAside, theirs.history->setAside);
     for (const QString& group : {frameGroup, colorGroup, fontGroup, translucentGroup, reminderGroup,
                                  workspacesGroup, levelGroup, lockGroup}) {
         if (pick(ours, theirs, group) == Side::Theirs)
@@ -236,7 +258,12 @@ NoteOutcome mergeVersioned(const NoteData& ours, const NoteData& theirs,
 
     const bool oursWords = ours.text != theirs.text && changedApart(ours, theirs, textGroup);
     const bool theirWords = ours.text != theirs.text && changedApart(theirs, ours, textGroup);
-    if (!oursWords || !theirWords) {
+    // Each side set the other's words beside (two computers settled the same
+    // conflict each its own way): a conflict of words still, or the words
+    // one side kept in place would be nowhere.
+    const bool besideEachOther = ours.text != theirs.text && listedAside(ours, wordsOf(theirs)) &&
+                                 listedAside(theirs, wordsOf(ours));
+    if ((!oursWords || !theirWords) && !besideEachOther) {
         // New words on one side only (or none): they win; formatting the other
         // side gave the old words goes onto them where the rich text allows.
         const bool wordsTheirs =
@@ -244,6 +271,12 @@ NoteOutcome mergeVersioned(const NoteData& ours, const NoteData& theirs,
         const NoteData& worded = wordsTheirs ? theirs : ours;
         const NoteData& formatted = wordsTheirs ? ours : theirs;
         takeChange(merged, worded, textGroup);
+        // The same words on both sides: either list may have more, by the
+        // ways the two versions came about, and every computer takes both.
+        merged.history->setAside =
+            wordsOf(worded) == wordsOf(formatted)
+                ? united(worded.history->setAside, formatted.history->setAside)
+                : setAsideFor(worded, formatted);
         if (ours.text == theirs.text) {
             if (pick(ours, theirs, rtfdGroup) == Side::Theirs)
                 takeChange(merged, theirs, rtfdGroup);
@@ -277,7 +310,7 @@ NoteOutcome mergeVersioned(const NoteData& ours, const NoteData& theirs,
     takeChange(merged, winner, rtfdGroup);
     // The words in place no longer descend from the loser's: copies of them
     // set beside later never replace the one made now.
-    merged.history->setAside = united(merged.history->setAside, {wordsOf(loser)});
+    merged.history->setAside = united(setAsideFor(winner, loser), {wordsOf(loser)});
     return {merged, besideAs(loser, idBeside(loser))};
 }
 
@@ -292,6 +325,20 @@ NoteOutcome mergeNote(const NoteData* base, const NoteData& ours, const NoteData
 using Stones = QHash<QUuid, const Tombstone*>;
 
 // Whether a deletion covers this version of a note: its deleter had seen it.
+// Whether a deleter had seen everything a version shows: no value of it was
+// set by a change the deleter had not seen (versions merged in whose words
+// went beside change nothing it shows).
+bool shownToDeleter(const NoteData& note, const Tombstone& stone)
+{
+    if (!note.history->changes.empty()) {
+        return std::all_of(
+            note.history->changes.begin(), note.history->changes.end(),
+            [&stone](const auto& change) { return hasSeen(stone.versions, change.second); });
+    }
+    const Order order = compare(note.history->versions, stone.versions);
+    return order == Order::Before || order == Order::Equal;
+}
+
 bool deletedBy(const NoteData& note, const Tombstone* stone, const NoteData* base)
 {
     if (!stone)
@@ -300,16 +347,7 @@ bool deletedBy(const NoteData& note, const Tombstone* stone, const NoteData* bas
         // A version whose words went beside lives on there.
         if (std::binary_search(stone->setAside.begin(), stone->setAside.end(), wordsOf(note)))
             return true;
-        // Deleted unless a value it shows was set by a change the deleter had
-        // not seen: versions merged in whose words went beside change nothing
-        // it shows.
-        if (!note.history->changes.empty()) {
-            return std::all_of(
-                note.history->changes.begin(), note.history->changes.end(),
-                [stone](const auto& change) { return hasSeen(stone->versions, change.second); });
-        }
-        const Order order = compare(note.history->versions, stone->versions);
-        return order == Order::Before || order == Order::Equal;
+        return shownToDeleter(note, *stone);
     }
     // A version from a program that keeps no history: deleted unless it
     // changed since the version last seen.
@@ -489,17 +527,27 @@ Result merge(const std::vector<NoteData>& base, const State& ours, const State& 
                 deleted || (theirsKeepNoHistory && !stone && before && sameContent(*before, note));
         else if (!oursHas && theirsHas && !note.history)
             deleted = stone ? deleted || !before : before && sameContent(*before, note);
+        // A version set beside on one computer that another had deleted, as it
+        // was, with the note: gone too, unless the deleter had set these very
+        // words beside itself (they live on in this copy).
+        if (!deleted && untouchedBeside(note)) {
+            const Tombstone* original = stones.value(*note.history->besideOf, nullptr);
+            if (original && !stone &&
+                !std::binary_search(original->setAside.begin(), original->setAside.end(),
+                                    wordsOf(note)) &&
+                shownToDeleter(note, *original)) {
+                deleted = true;
+                deletedAside.push_back(
+                    Tombstone{note.id, note.history->versions, {}, original->deletedAtMs});
+            }
+        }
         if (!deleted) {
             // Back after a deletion, from a version that had not seen the words
             // its deleter had set beside: they are not its words either, though
             // the next edit here counts past them.
-            if (stone && note.history) {
-                std::vector<Dot> unseen;
-                std::copy_if(
-                    stone->setAside.begin(), stone->setAside.end(), std::back_inserter(unseen),
-                    [&note](const Dot& words) { return !hasSeen(note.history->versions, words); });
-                note.history->setAside = united(note.history->setAside, unseen);
-            }
+            if (stone && note.history)
+                note.history->setAside = united(note.history->setAside,
+                                                unseenBy(note.history->versions, stone->setAside));
             kept.push_back(std::move(note));
         } else if (stone && note.history) {
             // Gone here with all this version had seen: what it showed its

@@ -123,6 +123,14 @@ bool sameEitherWay(const storemerge::State& a, const storemerge::State& b)
     return storemerge::sameState(stateOf(meet(a, b)), stateOf(meet(b, a)));
 }
 
+// One note made, then typed in on "a" and on "b" before either saw the other.
+struct TypedApart
+{
+    NoteData made = note(1);
+    NoteData mine = typed(made, u"mine"_s, u"a"_s);
+    NoteData theirs = typed(made, u"theirs"_s, u"b"_s);
+};
+
 // How many notes hold exactly these words.
 qsizetype holding(const Notes& notes, const QString& words)
 {
@@ -154,7 +162,11 @@ private Q_SLOTS:
     void newerProgramsMembersTravel();
     void wordsSetBesideStayWhenTheNoteComesBack();
     void anOlderVersionStaysDeletedWhereTheDeletionWasMerged();
-    void aCopyOfTheWordsInPlaceMakesWay();
+    void wordsGoneOnFromReplaceTheirCopyWhereverSetAside();
+    void threeComputersSettleOneConflictApart();
+    void copyOfAVersionItsDeleterHadSeenGoesToo();
+    void versionsApartOnlyInWhatWentBesideAgree();
+    void wordsListedAsideInPlaceStillReplaceTheirCopy();
 };
 
 void TestHistoryMerge::rules_data()
@@ -316,9 +328,9 @@ void TestHistoryMerge::newerProgramsMembersTravel()
 // first copy beside is not taken for an older form of the second.
 void TestHistoryMerge::wordsSetBesideStayWhenTheNoteComesBack()
 {
-    const NoteData made = note(1);
-    const NoteData mine = typed(made, u"mine"_s, u"a"_s);
-    const NoteData theirs = typed(made, u"theirs"_s, u"b"_s);
+    const TypedApart apart;
+    const NoteData& mine = apart.mine;
+    const NoteData& theirs = apart.theirs;
     const storemerge::Result first = meet({{mine}, {}}, {{theirs}, {}});
     QCOMPARE(holding(first.notes, u"mine"_s), 1);
     const auto inPlace = std::find_if(first.notes.begin(), first.notes.end(),
@@ -374,23 +386,103 @@ void TestHistoryMerge::anOlderVersionStaysDeletedWhereTheDeletionWasMerged()
     QVERIFY(sameEitherWay(stateOf(deletedAtA), stateOf(atB)));
 }
 
+// "c" set b's words beside its own, "a" typed on c's and lost to b, who had
+// typed on: b's words in place went on from the copy "c" made, which makes way.
+void TestHistoryMerge::wordsGoneOnFromReplaceTheirCopyWhereverSetAside()
+{
+    const NoteData made = note(1);
+    const NoteData fromB = typed(made, u"b's"_s, u"b"_s, 2);
+    const NoteData fromC = typed(made, u"c's"_s, u"c"_s, 2);
+    const storemerge::Result atC = meet({{fromC}, {}}, {{fromB}, {}});
+    QCOMPARE(holding(atC.notes, u"b's"_s), 1);
+    Notes atA = atC.notes;
+    for (NoteData& n : atA) {
+        if (n.id == uuid(1))
+            n = typed(n, u"c's and a's"_s, u"a"_s, 4);
+    }
+    const NoteData laterFromB = typed(fromB, u"b's and more"_s, u"b"_s, 3);
+    const storemerge::Result met = meet({atA, atC.tombstones}, {{laterFromB}, {}});
+    QCOMPARE(holding(met.notes, u"b's and more"_s), 1);
+    QCOMPARE(holding(met.notes, u"c's and a's"_s), 1);
+    QCOMPARE(holding(met.notes, u"b's"_s), 0);
+    QVERIFY(sameEitherWay({atA, atC.tombstones}, {{laterFromB}, {}}));
+}
+
 // Three computers: "a" sets c's line of words beside b's, "c" sets b's beside
 // its own. Where both outcomes meet, b's words stand in place once, not also
-// in the copy "c" made of them.
-void TestHistoryMerge::aCopyOfTheWordsInPlaceMakesWay()
+// in the copy "c" made of them. Later a's words, which went on from c's, take
+// the place from c's where "c" had set b's beside: meeting, that and a's
+// outcome are a conflict of words again, and b's words are not dropped for
+// the copy already gone.
+void TestHistoryMerge::threeComputersSettleOneConflictApart()
 {
     const NoteData made = note(1);
     const NoteData fromB = typed(made, u"b's"_s, u"b"_s, 3);
     const NoteData fromC = typed(made, u"c's"_s, u"c"_s, 3);
-    const NoteData fromA = typed(fromC, u"c's and a's"_s, u"a"_s, 5);
+    const NoteData fromA = typed(fromC, u"c's and a's"_s, u"a"_s, 4);
     const storemerge::Result atA = meet({{fromA}, {}}, {{fromB}, {}});
     const storemerge::Result atC = meet({{fromC}, {}}, {{fromB}, {}});
-    QCOMPARE(holding(atA.notes, u"b's"_s), 1);
-    QCOMPARE(holding(atC.notes, u"b's"_s), 1);
-    const storemerge::Result met = meet(stateOf(atA), stateOf(atC));
+    // "a" takes in c's file: b's words in place, c's copy of them goes.
+    const storemerge::Result atAThen = meet(stateOf(atA), stateOf(atC));
+    QCOMPARE(holding(atAThen.notes, u"b's"_s), 1);
+    QCOMPARE(holding(atAThen.notes, u"c's and a's"_s), 1);
+    QVERIFY(sameEitherWay(stateOf(atA), stateOf(atC)));
+    // "c" takes in an older file of a's: a's words went on from c's.
+    const storemerge::Result atCThen = meet(stateOf(atC), {{fromA}, {}});
+    QCOMPARE(holding(atCThen.notes, u"c's and a's"_s), 1);
+    QCOMPARE(holding(atCThen.notes, u"b's"_s), 1);
+
+    const storemerge::Result met = meet(stateOf(atAThen), stateOf(atCThen));
     QCOMPARE(holding(met.notes, u"b's"_s), 1);
     QCOMPARE(holding(met.notes, u"c's and a's"_s), 1);
-    QVERIFY(sameEitherWay(stateOf(atA), stateOf(atC)));
+    QVERIFY(sameEitherWay(stateOf(atAThen), stateOf(atCThen)));
+}
+
+// "b" sets a's words beside its own; "a", not knowing, types on and deletes
+// the note. The copy holds words its deleter had seen: it goes with the note,
+// while b's words, which "a" never saw, stay.
+void TestHistoryMerge::copyOfAVersionItsDeleterHadSeenGoesToo()
+{
+    const TypedApart apart;
+    const NoteData& mine = apart.mine;
+    const NoteData& theirs = apart.theirs;
+    const storemerge::Result atB = meet({{theirs}, {}}, {{mine}, {}});
+    QCOMPARE(holding(atB.notes, u"mine"_s), 1);
+    const Tombstone gone = deletion(typed(mine, u"mine and more"_s, u"a"_s));
+    const storemerge::Result atA = meet({{}, {gone}}, stateOf(atB));
+    QCOMPARE(holding(atA.notes, u"mine"_s), 0);
+    QCOMPARE(holding(atA.notes, u"theirs"_s), 1);
+    QVERIFY(sameEitherWay({{}, {gone}}, stateOf(atB)));
+    // Typed in since it went beside, the copy stays.
+    Notes edited = atB.notes;
+    for (NoteData& n : edited) {
+        if (n.text == u"mine"_s)
+            n = typed(n, u"mine, edited there"_s, u"b"_s, 5);
+    }
+    QCOMPARE(holding(meet({{}, {gone}}, {edited, atB.tombstones}).notes, u"mine, edited there"_s),
+             1);
+}
+
+// The same version reached by two ways of merging, apart only in which words
+// it lists as set beside: every computer ends with the same.
+void TestHistoryMerge::versionsApartOnlyInWhatWentBesideAgree()
+{
+    NoteData one = typed(note(1), u"words"_s, u"b"_s, 3);
+    NoteData other = one;
+    one.history->setAside = {Dot{u"a"_s, 1}};
+    other.history->setAside = {Dot{u"a"_s, 1}, Dot{u"b"_s, 2}};
+    QVERIFY(sameEitherWay({{one}, {}}, {{other}, {}}));
+}
+
+// An older file can list the words in place as set beside: a copy of them
+// still makes way.
+void TestHistoryMerge::wordsListedAsideInPlaceStillReplaceTheirCopy()
+{
+    NoteData inPlace = typed(note(1), u"words"_s, u"b"_s, 3);
+    const NoteData copy = storemerge::duplicateBeside(inPlace);
+    inPlace.history->setAside = {inPlace.history->changes.at(notehistory::textGroup)};
+    const storemerge::Result merged = meet({{inPlace, copy}, {}}, {{inPlace}, {}});
+    QCOMPARE(holding(merged.notes, u"words"_s), 1);
 }
 
 QTEST_GUILESS_MAIN(TestHistoryMerge)
