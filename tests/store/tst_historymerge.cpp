@@ -167,6 +167,7 @@ private Q_SLOTS:
     void copyOfAVersionItsDeleterHadSeenGoesToo();
     void versionsApartOnlyInWhatWentBesideAgree();
     void wordsListedAsideInPlaceStillReplaceTheirCopy();
+    void deletionDoesNotTakeWordsItHadSetBeside();
 };
 
 void TestHistoryMerge::rules_data()
@@ -483,6 +484,31 @@ void TestHistoryMerge::wordsListedAsideInPlaceStillReplaceTheirCopy()
     inPlace.history->setAside = {inPlace.history->changes.at(notehistory::textGroup)};
     const storemerge::Result merged = meet({{inPlace, copy}, {}}, {{inPlace}, {}});
     QCOMPARE(holding(merged.notes, u"words"_s), 1);
+}
+
+// "c" sets b's words beside its own and deletes the note. Meanwhile "a", whose
+// words went on from c's, lost to b's: b's words stand in place there, and
+// the copy "c" made of them makes way. The deletion took c's words, not b's.
+void TestHistoryMerge::deletionDoesNotTakeWordsItHadSetBeside()
+{
+    const NoteData made = note(1);
+    const NoteData fromB = typed(made, u"b's"_s, u"b"_s, 2);
+    const NoteData fromC = typed(made, u"c's"_s, u"c"_s, 2);
+    const storemerge::Result atC = meet({{fromC}, {}}, {{fromB}, {}});
+    const auto inPlaceAtC = std::find_if(atC.notes.begin(), atC.notes.end(),
+                                         [](const NoteData& n) { return n.id == uuid(1); });
+    QVERIFY(inPlaceAtC != atC.notes.end());
+    const Tombstone gone = deletion(*inPlaceAtC);
+
+    const NoteData fromA = typed(fromC, u"c's and a's"_s, u"a"_s, 4);
+    const storemerge::Result atA = meet({{fromA}, {}}, {{fromB}, {}});
+    const storemerge::Result atAThen = meet(stateOf(atA), stateOf(atC));
+    QCOMPARE(holding(atAThen.notes, u"b's"_s), 1);
+    const storemerge::Result deleted = meet(stateOf(atAThen), {{}, {gone}});
+    QCOMPARE(holding(deleted.notes, u"b's"_s), 1);
+    QCOMPARE(holding(deleted.notes, u"c's and a's"_s), 1);
+    QCOMPARE(holding(deleted.notes, u"c's"_s), 0);
+    QVERIFY(sameEitherWay(stateOf(atAThen), {{}, {gone}}));
 }
 
 QTEST_GUILESS_MAIN(TestHistoryMerge)
