@@ -37,11 +37,14 @@ bool isConflictCopy(const QString& fileName)
 
 QStringList find(const QString& folder)
 {
+    // Without a name filter and with the store itself passed over: the usual
+    // folder, notes.json alone, compiles no pattern (each costs its own
+    // machine code in memory for the rest of the day).
     QStringList copies;
-    const QFileInfoList infos =
-        QDir(folder).entryInfoList({QStringLiteral("notes*")}, QDir::Files, QDir::Name);
+    const QFileInfoList infos = QDir(folder).entryInfoList(QDir::Files, QDir::Name);
     for (const QFileInfo& info : infos) {
-        if (isConflictCopy(info.fileName()))
+        const QString name = info.fileName();
+        if (name.startsWith(u"notes") && name != u"notes.json" && isConflictCopy(name))
             copies << info.absoluteFilePath();
     }
     return copies;

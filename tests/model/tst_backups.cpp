@@ -329,7 +329,10 @@ void TestBackups::conflictCopyMovesIntoMerged()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString name = u"notes_conflict-20261216-101010.json"_s;
-    for (const QString& path : {dir.filePath(name), dir.filePath(u"merged/"_s + name)}) {
+    // The store itself and other files beside it are no copies.
+    for (const QString& path :
+         {dir.filePath(name), dir.filePath(u"merged/"_s + name), dir.filePath(u"notes.json"_s),
+          dir.filePath(u"notes.json.lock"_s), dir.filePath(u"prefs.json"_s)}) {
         QVERIFY(QDir().mkpath(QFileInfo(path).path()));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
