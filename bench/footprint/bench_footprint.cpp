@@ -10,6 +10,7 @@
 //
 //   bench_footprint [rest] [large] [pictures] [parse]     (all when none given)
 //   FOOTPRINT_ROUNDS=3 FOOTPRINT_IDLE_SECONDS=60 FOOTPRINT_COUNTS=200,1000
+//   FOOTPRINT_BREAKDOWN=1 (the large stores' private memory by mapping)
 //   QUILLMOTE_BENCH_BIN=/other/build QUILLMOTE_BENCH_EARLIER=/earlier/build
 #include "notesfixture.h"
 #include "picturestore.h"
@@ -135,6 +136,40 @@ std::optional<double> ussMiB(qint64 pid, XImages images = XImages::Counted)
         }
     }
     return found ? std::optional(kib / 1024.0) : std::nullopt;
+}
+
+// FOOTPRINT_BREAKDOWN=1: where a program's private memory lies, by mapping
+// (a library by its file name, "[heap]", "[anon]" for the rest), largest
+// first, on standard error.
+void printBreakdown(qint64 pid, const char* program, bool windowManager)
+{
+    if (!qEnvironmentVariableIsSet("FOOTPRINT_BREAKDOWN"))
+        return;
+    QFile maps(QStringLiteral("/proc/%1/smaps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly))
+        return;
+    std::map<QByteArray, double> kib;
+    QByteArray name;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        const qsizetype space = line.indexOf(' ');
+        if (space > 0 && (colon < 0 || colon > space)) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            name = fields.size() > 5 ? fields.at(5) : QByteArrayLiteral("[anon]");
+            if (const qsizetype slash = name.lastIndexOf('/'); slash >= 0)
+                name = name.mid(slash + 1);
+        } else if (line.startsWith("Private_Clean:") || line.startsWith("Private_Dirty:")) {
+            kib[name] += line.mid(colon + 1).trimmed().split(' ').first().toDouble();
+        }
+    }
+    std::vector<std::pair<double, QByteArray>> sorted;
+    for (const auto& [mapping, size] : kib)
+        sorted.emplace_back(size, mapping);
+    std::sort(sorted.rbegin(), sorted.rend());
+    std::fprintf(stderr, "private memory of %s (%s), KiB:\n", program,
+                 windowManager ? "openbox" : "no window manager");
+    for (std::size_t i = 0; i < sorted.size() && sorted[i].first >= 64; ++i)
+        std::fprintf(stderr, "  %8.0f  %s\n", sorted[i].first, sorted[i].second.constData());
 }
 
 // Context switches of each thread of a process so far: each time a thread
@@ -532,6 +567,7 @@ void large()
                     QThread::msleep(3000);
                     memory.figures[{program, wm}].add(ussMiB(run.pid()));
                     ownMemory.figures[{program, wm}].add(ussMiB(run.pid(), XImages::LeftOut));
+                    printBreakdown(run.pid(), name(program), wm);
                 }
             }
             std::fprintf(stderr, "%d notes: round %d of %d done\n", count, round + 1, rounds());
