@@ -339,19 +339,14 @@ bool shownToDeleter(const NoteData& note, const Tombstone& stone)
     return order == Order::Before || order == Order::Equal;
 }
 
-// `livesBeside`: whether a copy set beside the note, not deleted itself,
-// holds these words or went on from them.
-bool deletedBy(const NoteData& note, const Tombstone* stone, const NoteData* base,
-               const std::function<bool(const Dot&)>& livesBeside)
+bool deletedBy(const NoteData& note, const Tombstone* stone, const NoteData* base)
 {
     if (!stone)
         return false;
     if (note.history) {
-        // A version whose words its deleter had set beside lives on there,
-        // unless that copy is gone meanwhile (it made way for these very
-        // words in place elsewhere): the deleter never deleted these words.
+        // A version whose words went beside lives on there.
         if (std::binary_search(stone->setAside.begin(), stone->setAside.end(), wordsOf(note)))
-            return livesBeside(wordsOf(note));
+            return true;
         return shownToDeleter(note, *stone);
     }
     // A version from a program that keeps no history: deleted unless it
@@ -516,15 +511,6 @@ Result merge(const std::vector<NoteData>& base, const State& ours, const State& 
     for (const Tombstone& stone : result.tombstones)
         stones.insert(stone.id, &stone);
 
-    QHash<QUuid, std::vector<const NoteData*>> liveBeside;
-    for (const NoteData& note : joinedNotes) {
-        if (!note.history || !note.history->besideOf)
-            continue;
-        const Tombstone* own = stones.value(note.id, nullptr);
-        if (!own || !shownToDeleter(note, *own))
-            liveBeside[*note.history->besideOf].push_back(&note);
-    }
-
     std::vector<NoteData> kept;
     kept.reserve(joinedNotes.size());
     std::vector<Tombstone> deletedAside;
@@ -533,13 +519,7 @@ Result merge(const std::vector<NoteData>& base, const State& ours, const State& 
         const Tombstone* stone = stones.value(note.id, nullptr);
         const bool oursHas = find(ourIndex, note.id);
         const bool theirsHas = find(theirIndex, note.id);
-        const auto livesBeside = [&liveBeside, &note](const Dot& words) {
-            const std::vector<const NoteData*> copies = liveBeside.value(note.id);
-            return std::any_of(copies.begin(), copies.end(), [&words](const NoteData* copy) {
-                return wordsDescend(*copy, copy->history->versions, words);
-            });
-        };
-        bool deleted = deletedBy(note, stone, before, livesBeside);
+        bool deleted = deletedBy(note, stone, before);
         // Missing from a file that keeps no history: deleted there unless
         // changed here since the version last seen.
         if (oursHas && !theirsHas)

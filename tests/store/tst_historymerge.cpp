@@ -167,7 +167,7 @@ private Q_SLOTS:
     void copyOfAVersionItsDeleterHadSeenGoesToo();
     void versionsApartOnlyInWhatWentBesideAgree();
     void wordsListedAsideInPlaceStillReplaceTheirCopy();
-    void deletionDoesNotTakeWordsItHadSetBeside();
+    void versionSetBesideStaysThereAfterTheDeletion();
 };
 
 void TestHistoryMerge::rules_data()
@@ -486,29 +486,25 @@ void TestHistoryMerge::wordsListedAsideInPlaceStillReplaceTheirCopy()
     QCOMPARE(holding(merged.notes, u"words"_s), 1);
 }
 
-// "c" sets b's words beside its own and deletes the note. Meanwhile "a", whose
-// words went on from c's, lost to b's: b's words stand in place there, and
-// the copy "c" made of them makes way. The deletion took c's words, not b's.
-void TestHistoryMerge::deletionDoesNotTakeWordsItHadSetBeside()
+// "a" lost its words to b's, deleted the note and kept the copy of its own:
+// its old version, arriving again, stays in the copy and does not come back.
+void TestHistoryMerge::versionSetBesideStaysThereAfterTheDeletion()
 {
-    const NoteData made = note(1);
-    const NoteData fromB = typed(made, u"b's"_s, u"b"_s, 2);
-    const NoteData fromC = typed(made, u"c's"_s, u"c"_s, 2);
-    const storemerge::Result atC = meet({{fromC}, {}}, {{fromB}, {}});
-    const auto inPlaceAtC = std::find_if(atC.notes.begin(), atC.notes.end(),
-                                         [](const NoteData& n) { return n.id == uuid(1); });
-    QVERIFY(inPlaceAtC != atC.notes.end());
-    const Tombstone gone = deletion(*inPlaceAtC);
-
-    const NoteData fromA = typed(fromC, u"c's and a's"_s, u"a"_s, 4);
-    const storemerge::Result atA = meet({{fromA}, {}}, {{fromB}, {}});
-    const storemerge::Result atAThen = meet(stateOf(atA), stateOf(atC));
-    QCOMPARE(holding(atAThen.notes, u"b's"_s), 1);
-    const storemerge::Result deleted = meet(stateOf(atAThen), {{}, {gone}});
-    QCOMPARE(holding(deleted.notes, u"b's"_s), 1);
-    QCOMPARE(holding(deleted.notes, u"c's and a's"_s), 1);
-    QCOMPARE(holding(deleted.notes, u"c's"_s), 0);
-    QVERIFY(sameEitherWay(stateOf(atAThen), {{}, {gone}}));
+    const TypedApart apart;
+    const storemerge::Result atA = meet({{apart.mine}, {}}, {{apart.theirs}, {}});
+    Notes kept;
+    std::optional<Tombstone> gone;
+    for (const NoteData& n : atA.notes) {
+        if (n.id == uuid(1))
+            gone = deletion(n);
+        else
+            kept.push_back(n);
+    }
+    QVERIFY(gone);
+    const storemerge::Result again = meet({kept, {*gone}}, {{apart.mine}, {}});
+    QCOMPARE(holding(again.notes, u"mine"_s), 1);
+    QCOMPARE(again.notes.size(), 1u);
+    QVERIFY(again.notes.front().id != uuid(1));
 }
 
 QTEST_GUILESS_MAIN(TestHistoryMerge)
