@@ -55,22 +55,37 @@ VisibleAreas visibleAreas()
 
 NotePlacement::NotePlacement(NoteController& note)
     : m_note(note)
-{
-    m_snapTimer = new QTimer(&note);
-    m_snapTimer->setSingleShot(true);
-    m_snapTimer->setInterval(snapDelay);
-    QObject::connect(m_snapTimer, &QTimer::timeout, &note, [this] { snapTimerFired(); });
+{}
 
-    m_animation = new QVariantAnimation(&note);
-    m_animation->setDuration(presentationMs);
-    m_animation->setEasingCurve(QEasingCurve::OutCubic);
-    QObject::connect(m_animation, &QVariantAnimation::valueChanged, &note,
-                     [this](const QVariant& value) {
-                         if (m_presentationTarget)
-                             setOwnGeometry(value.toRect());
-                     });
-    QObject::connect(m_animation, &QVariantAnimation::finished, &note,
-                     [this] { finishPresentation(); });
+// The timer and the animation come with the first move or motion: most notes
+// of a large store are never moved in a session, and each pair with its
+// connections costs about a kilobyte a window.
+QTimer* NotePlacement::snapTimer()
+{
+    if (!m_snapTimer) {
+        m_snapTimer = new QTimer(&m_note);
+        m_snapTimer->setSingleShot(true);
+        m_snapTimer->setInterval(snapDelay);
+        QObject::connect(m_snapTimer, &QTimer::timeout, &m_note, [this] { snapTimerFired(); });
+    }
+    return m_snapTimer;
+}
+
+QVariantAnimation* NotePlacement::animation()
+{
+    if (!m_animation) {
+        m_animation = new QVariantAnimation(&m_note);
+        m_animation->setDuration(presentationMs);
+        m_animation->setEasingCurve(QEasingCurve::OutCubic);
+        QObject::connect(m_animation, &QVariantAnimation::valueChanged, &m_note,
+                         [this](const QVariant& value) {
+                             if (m_presentationTarget)
+                                 setOwnGeometry(value.toRect());
+                         });
+        QObject::connect(m_animation, &QVariantAnimation::finished, &m_note,
+                         [this] { finishPresentation(); });
+    }
+    return m_animation;
 }
 
 void NotePlacement::setAnimationsEnabled(bool enabled)
@@ -207,9 +222,9 @@ void NotePlacement::setFrame(const QRectF& designFrame, bool animate)
         // The frame is the target from now on (frame() says so); the motion is
         // only shown, and the window's notifications meanwhile are ignored.
         m_presentationTarget = target;
-        m_animation->setStartValue(from);
-        m_animation->setEndValue(target);
-        m_animation->start();
+        animation()->setStartValue(from);
+        animation()->setEndValue(target);
+        animation()->start();
         return;
     }
     setOwnGeometry(target);
@@ -226,7 +241,7 @@ void NotePlacement::finishPresentation()
 {
     if (!m_presentationTarget)
         return;
-    m_animation->stop();
+    animation()->stop();
     setOwnGeometry(*m_presentationTarget);
     m_presentationTarget.reset();
 }
@@ -354,7 +369,7 @@ void NotePlacement::showWholeOnScreen()
 
 void NotePlacement::restartSnapTimer()
 {
-    m_snapTimer->start();
+    snapTimer()->start();
 }
 
 void NotePlacement::snapTimerFired()

@@ -56,6 +56,8 @@ public:
 private:
     void restartSnapTimer();
     void snapTimerFired();
+    [[nodiscard]] QTimer* snapTimer();
+    [[nodiscard]] QVariantAnimation* animation();
     [[nodiscard]] bool isOwnGeometry() const;
     void setWindowFlagsKeepingState(Qt::WindowFlags flags);
 
