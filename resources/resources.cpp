@@ -1,8 +1,15 @@
-// Keeps the embedded icon linked into the program: a static library's resource
-// object would otherwise be dropped by the linker as unreferenced.
-#include <QtGlobal>
+#include "quillmoteresources.h"
+
+#include <QImageReader>
 
 void quillmoteInitResources()
 {
     Q_INIT_RESOURCE(quillmote_icons);
+}
+
+QPixmap quillmoteEmbeddedPng(const QString& file)
+{
+    QImageReader reader(file, "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
 }

@@ -7,8 +7,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
-#include <QFile>
+#include <QDir>
 #include <QFontDialog>
+#include <QIconEngine>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -16,14 +17,17 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include <map>
 #include <vector>
 
 #ifdef QUILLMOTE_ICON_RESOURCE
-void quillmoteInitResources(); // resources/resources.cpp
+#include "quillmoteresources.h"
 #endif
 
 namespace appmenus {
@@ -52,6 +56,72 @@ bool isSetting(Command command)
         return false;
     }
 }
+
+#ifdef QUILLMOTE_ICON_RESOURCE
+// The program icon from its embedded PNGs, each read when a size near it is
+// first asked for: QIcon's own engine for files reads every size at once
+// (some 400 KB kept for the life of the process), mostly never shown.
+class EmbeddedIconEngine final : public QIconEngine
+{
+public:
+    explicit EmbeddedIconEngine(std::map<int, QString> files)
+        : m_files(std::move(files))
+    {}
+
+    QIconEngine* clone() const override { return new EmbeddedIconEngine(*this); }
+    QString key() const override { return QStringLiteral("QuillmoteEmbeddedIcon"); }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> sizes;
+        for (const auto& [side, file] : m_files)
+            sizes.append(QSize(side, side));
+        return sizes;
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = std::min(size.width(), size.height());
+        return QSize(side, side);
+    }
+
+    // The nearest size at least as large as asked for (else the largest),
+    // scaled down to the size asked for as an SVG would have been drawn.
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override
+    {
+        const int side = std::min(size.width(), size.height());
+        if (side <= 0 || m_files.empty())
+            return {};
+        auto it = m_files.lower_bound(side);
+        if (it == m_files.end())
+            it = std::prev(it);
+        QPixmap& loaded = m_loaded[it->first];
+        if (loaded.isNull())
+            loaded = quillmoteEmbeddedPng(it->second);
+        QPixmap pixmap = loaded.width() == side ? loaded
+                                                : loaded.scaled(side, side, Qt::KeepAspectRatio,
+                                                                Qt::SmoothTransformation);
+        if (mode != QIcon::Normal && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            QStyleOption option;
+            option.palette = QApplication::palette();
+            pixmap = QApplication::style()->generatedIconPixmap(mode, pixmap, &option);
+        }
+        return pixmap;
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device()->devicePixelRatioF();
+        QPixmap scaled = pixmap(rect.size() * ratio, mode, state);
+        scaled.setDevicePixelRatio(ratio);
+        painter->drawPixmap(rect.topLeft(), scaled);
+    }
+
+private:
+    std::map<int, QString> m_files;
+    std::map<int, QPixmap> m_loaded;
+};
+#endif
 
 QIcon drawnIcon()
 {
@@ -145,9 +215,20 @@ QIcon programIcon()
     static const QIcon icon = [] {
 #ifdef QUILLMOTE_ICON_RESOURCE
         quillmoteInitResources();
+        // PNGs rendered at build time, one per size (resources/CMakeLists.txt):
+        // an SVG here would load Qt SVG at start.
+        std::map<int, QString> files;
+        const QDir icons(QStringLiteral(":/icons"));
+        const QString prefix = QStringLiteral("quillmote-");
+        const QStringList pngs = icons.entryList({prefix + u"*.png"}, QDir::Files);
+        for (const QString& png : pngs) {
+            const int size = QStringView(png).sliced(prefix.size()).chopped(4).toInt();
+            if (size > 0)
+                files.emplace(size, icons.filePath(png));
+        }
+        if (!files.empty())
+            return QIcon(new EmbeddedIconEngine(std::move(files)));
 #endif
-        if (QFile::exists(QStringLiteral(":/icons/quillmote.svg")))
-            return QIcon(QStringLiteral(":/icons/quillmote.svg"));
         QIcon themed = QIcon::fromTheme(QStringLiteral("quillmote"));
         return themed.isNull() ? drawnIcon() : themed;
     }();

@@ -1,41 +1,25 @@
 #include "noteicons.h"
 
-#include <QPainter>
-#include <QPixmap>
-#include <QSvgRenderer>
+#include "quillmoteresources.h"
 
 #include <array>
-
-static void initIconResources()
-{
-    // The resources live in a static library: make sure they are linked in.
-    Q_INIT_RESOURCE(icons);
-}
 
 namespace noteicons {
 
 namespace {
 
-QPixmap render(QSvgRenderer& svg, int pixels)
-{
-    QPixmap pixmap(pixels, pixels);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(0.65);
-    svg.render(&painter, QRectF(0, 0, pixels, pixels));
-    return pixmap;
-}
-
+// The PNGs are rendered from our SVGs at build time (resources/CMakeLists.txt),
+// so that no process loads Qt SVG for six small icons.
 QIcon load(const QString& name)
 {
-    QSvgRenderer svg(QStringLiteral(":/icons/") + name);
-    if (!svg.isValid())
+    const QString stem = QStringLiteral(":/icons/") + name + QLatin1Char('-');
+    const QPixmap small = quillmoteEmbeddedPng(stem + QString::number(iconSize) + u".png");
+    QPixmap large = quillmoteEmbeddedPng(stem + QString::number(iconSize * 2) + u".png");
+    if (small.isNull() || large.isNull())
         return {};
-    QIcon icon;
-    icon.addPixmap(render(svg, iconSize));
-    QPixmap large = render(svg, iconSize * 2);
     large.setDevicePixelRatio(2);
+    QIcon icon;
+    icon.addPixmap(small);
     icon.addPixmap(large);
     return icon;
 }
@@ -45,15 +29,15 @@ QIcon load(const QString& name)
 const QIcon& icon(Icon which)
 {
     static const std::array<QIcon, 7> icons = [] {
-        initIconResources();
+        quillmoteInitResources();
         return std::array<QIcon, 7>{
-            load(QStringLiteral("palette.svg")),
-            load(QStringLiteral("textformat.svg")),
-            load(QStringLiteral("minus.svg")),
-            load(QStringLiteral("plus.svg")),
-            load(QStringLiteral("ellipsis-circle.svg")),
-            load(QStringLiteral("trash.svg")),
-            load(QStringLiteral("lock.svg")),
+            load(QStringLiteral("palette")),
+            load(QStringLiteral("textformat")),
+            load(QStringLiteral("minus")),
+            load(QStringLiteral("plus")),
+            load(QStringLiteral("ellipsis-circle")),
+            load(QStringLiteral("trash")),
+            load(QStringLiteral("lock")),
         };
     }();
     return icons[static_cast<std::size_t>(which)];

@@ -1,5 +1,5 @@
-// The six icons of a note's top bar, drawn from our SVGs once per process and
-// shared by every note.
+// The icons of a note's top bar, rendered from our SVGs at build time, loaded
+// once per process and shared by every note.
 #pragma once
 
 #include <QIcon>
@@ -19,8 +19,8 @@ enum class Icon
 
 inline constexpr int iconSize = 12;
 
-// Black at 0.65 opacity, 12 px at 1x and 2x. An SVG that cannot be read gives an
-// empty icon.
+// Black at 0.65 opacity, 12 px at 1x and 2x. An icon whose PNGs are missing is
+// empty.
 [[nodiscard]] const QIcon& icon(Icon which);
 
 } // namespace noteicons
