@@ -23,7 +23,8 @@ class QWidget;
 
 namespace appmenus {
 
-// The program icon: the embedded SVG, else the icon theme's, else a drawn one.
+// The program icon: the PNGs rendered from its SVG at build time, else the icon
+// theme's, else a drawn one.
 [[nodiscard]] QIcon programIcon();
 // The program's icon at the few sizes a window manager shows for a window. The
 // X11 platform sends each window's icon to the server at every size it has,
