@@ -216,12 +216,15 @@ QIcon programIcon()
 #ifdef QUILLMOTE_ICON_RESOURCE
         quillmoteInitResources();
         // PNGs rendered at build time, one per size (resources/CMakeLists.txt):
-        // an SVG here would load Qt SVG at start.
+        // an SVG here would load Qt SVG at start. Listed without a name filter,
+        // which QDir turns into a regular expression compiled for the day.
         std::map<int, QString> files;
         const QDir icons(QStringLiteral(":/icons"));
         const QString prefix = QStringLiteral("quillmote-");
-        const QStringList pngs = icons.entryList({prefix + u"*.png"}, QDir::Files);
-        for (const QString& png : pngs) {
+        const QStringList names = icons.entryList(QDir::Files);
+        for (const QString& png : names) {
+            if (!png.startsWith(prefix) || !png.endsWith(u".png"))
+                continue;
             const int size = QStringView(png).sliced(prefix.size()).chopped(4).toInt();
             if (size > 0)
                 files.emplace(size, icons.filePath(png));
