@@ -184,6 +184,13 @@ AppController::AppController(const Store& store, const QString& preferencesFile,
     // Its dictionary comes once the stored notes are on the screen.
     m_speller = new Speller(this);
     m_speller->setEnabled(m_prefs.boolValue(prefs::checkSpelling));
+    // One wait for all notes rather than one connection each.
+    connect(m_speller, &Speller::changed, this, [this] {
+        if (!m_speller->isActive())
+            return;
+        for (const auto& note : m_notes)
+            note->startSpellChecking();
+    });
 
     // Reminders: only notes that have one take part.
     m_reminders = new ReminderScheduler(
@@ -484,14 +491,14 @@ NoteController* AppController::addNote(const NoteData& data)
     note->ensureOnScreen();
     if (m_menus)
         m_menus->attachShortcuts(note->window());
-    // Most desktops show neither a tray nor a global menu: the top bar's
-    // right-click opens the command menu.
-    connect(note.get(), &NoteController::contextMenuRequested, this, [this](QPoint globalPos) {
-        if (m_menus)
-            m_menus->popupCommandMenu(globalPos);
-    });
     m_notes.push_back(std::move(note));
     return m_notes.back().get();
+}
+
+void AppController::showCommandMenu(QPoint globalPos)
+{
+    if (m_menus)
+        m_menus->popupCommandMenu(globalPos);
 }
 
 std::optional<QRectF> AppController::mainVisibleFrame()

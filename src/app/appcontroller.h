@@ -114,6 +114,9 @@ public:
     // Windows are still being made for notes read from the file.
     [[nodiscard]] bool isLoading() const { return !m_pending.empty(); }
     [[nodiscard]] Speller* speller() const override { return m_speller; }
+    // Most desktops show neither a tray nor a global menu: the top bar's
+    // right-click opens the command menu.
+    void showCommandMenu(QPoint globalPos) override;
 
     // Creates, places, shows and focuses a new empty note.
     NoteController* newNote();

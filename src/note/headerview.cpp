@@ -8,8 +8,16 @@
 
 HeaderView::HeaderView(QWidget* parent)
     : QWidget(parent)
+{}
+
+void HeaderView::setFill(const QColor& fill)
 {
-    setAutoFillBackground(true);
+    if (fill == m_fill)
+        return;
+    m_fill = fill;
+    // Nothing under an opaque bar needs painting first.
+    setAttribute(Qt::WA_OpaquePaintEvent, fill.isValid() && fill.alpha() == 255);
+    update();
 }
 
 void HeaderView::mousePressEvent(QMouseEvent* event)
@@ -88,10 +96,11 @@ void HeaderView::contextMenuEvent(QContextMenuEvent* event)
 void HeaderView::paintEvent(QPaintEvent* event)
 {
     QWidget::paintEvent(event);
-    if (paintResting) {
-        QPainter painter(this);
+    QPainter painter(this);
+    if (m_fill.isValid())
+        painter.fillRect(event->rect(), m_fill);
+    if (paintResting)
         paintResting(painter);
-    }
 }
 
 void HeaderView::resizeEvent(QResizeEvent* event)

@@ -2,6 +2,7 @@
 // the window, which the program moves itself following the mouse.
 #pragma once
 
+#include <QColor>
 #include <QPoint>
 #include <QWidget>
 
@@ -29,6 +30,11 @@ public:
     // Run after every change of size.
     std::function<void()> onResized;
 
+    // The bar's colour, painted by the bar itself: a palette of its own would
+    // cost each of hundreds of notes one more copy.
+    void setFill(const QColor& fill);
+    [[nodiscard]] QColor fill() const { return m_fill; }
+
     // The click count of the last press (1, 2, 3 ...).
     [[nodiscard]] int lastClickCount() const { return m_clickCount; }
 
@@ -44,6 +50,7 @@ protected:
 private:
     void press(QMouseEvent* event, bool doubleClick);
 
+    QColor m_fill;
     int m_clickCount = 0;
     std::chrono::steady_clock::time_point m_lastPress;
     QPoint m_lastPressPos;

@@ -68,8 +68,7 @@ NoteController::NoteController(const NoteData& data, NoteHost* app)
     m_view->buildWindow(QRectF(m_data.x, m_data.y, w, m_data.h));
     m_content->load();
     // After the content: loading it is not checked word by word as it goes in.
-    if (Speller* speller = m_app ? m_app->speller() : nullptr)
-        static_cast<NoteTextEdit*>(m_textView)->startSpellChecking(speller);
+    startSpellChecking();
     applyTranslucency();
     m_view->applyTextLock();
     m_placement->applyStays();
@@ -81,6 +80,12 @@ NoteController::NoteController(const NoteData& data, NoteHost* app)
     // What a screen reader reads must exist before it asks.
     if (QAccessible::isActive())
         ensureControls();
+}
+
+void NoteController::startSpellChecking()
+{
+    if (Speller* speller = m_app ? m_app->speller() : nullptr)
+        static_cast<NoteTextEdit*>(m_textView)->startSpellChecking(speller);
 }
 
 NoteController::~NoteController()

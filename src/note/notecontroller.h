@@ -140,11 +140,15 @@ public:
     [[nodiscard]] bool isMarking() const;
 
     // The views, for the application's menus and for tests. The top bar's
-    // controls are made on first use: when the pointer comes over the note,
-    // when it becomes active, or when one of them is asked for.
+    // controls are made on first use: when the pointer moves over the note,
+    // when it becomes active, when one of them is asked for, or for a screen
+    // reader; the top bar and the text get their accessible names with them.
     [[nodiscard]] HeaderView* header() const { return m_header; }
     [[nodiscard]] bool hasControls() const;
     void ensureControls();
+    // Marks misspelt words once the host's speller is on and has a dictionary;
+    // the host calls it again whenever its speller changes.
+    void startSpellChecking();
     [[nodiscard]] QLabel* sizeLabel();
     [[nodiscard]] PassthroughLabel* titleLabel();
     [[nodiscard]] QWidget* buttonRow();
@@ -161,11 +165,6 @@ public:
     // The monotonic clock of the collapse debounce; tests replace it.
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
     static void setClock(Clock clock);
-
-Q_SIGNALS:
-    // A right-click on the top bar, at a global position; sent from the event
-    // loop, after the click's own handling is over.
-    void contextMenuRequested(QPoint globalPos);
 
 private:
     friend class NoteView;

@@ -29,4 +29,7 @@ public:
     [[nodiscard]] virtual Speller* speller() const { return nullptr; }
     // False while the notes are hidden: nothing to get ready for showing.
     [[nodiscard]] virtual bool notesShown() const { return true; }
+    // A right-click on a note's top bar, at a global position; called from the
+    // event loop, after the click's own handling is over.
+    virtual void showCommandMenu(QPoint globalPos) { Q_UNUSED(globalPos); }
 };

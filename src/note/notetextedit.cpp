@@ -101,13 +101,9 @@ NoteTextEdit::NoteTextEdit(QWidget* parent)
     // A scroll bar that takes room from the view makes every note that
     // overflows lay its text out twice, once at each width: the scroller lies
     // over the text's margin instead, as on a Mac.
+    // It is made once the text first outgrows the view: most notes never do.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroller = new NoteScrollBar(this);
-    m_scroller->hide();
-    QScrollBar* position = verticalScrollBar();
-    connect(position, &QScrollBar::rangeChanged, this, &NoteTextEdit::followScrollRange);
-    connect(position, &QScrollBar::valueChanged, m_scroller, &QScrollBar::setValue);
-    connect(m_scroller, &QScrollBar::valueChanged, position, &QScrollBar::setValue);
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &NoteTextEdit::followScrollRange);
     // Text inset of 8 horizontally and 6 vertically: 6 all round from the
     // document, 2 more at the sides from the viewport.
     document()->setDocumentMargin(6);
@@ -137,12 +133,27 @@ void NoteTextEdit::keepLayoutBounded(qsizetype incoming)
 
 void NoteTextEdit::followScrollRange()
 {
-    const QScrollBar* position = verticalScrollBar();
+    QScrollBar* position = verticalScrollBar();
+    const bool needed = position->maximum() > position->minimum();
+    if (!m_scroller) {
+        if (!needed)
+            return;
+        m_scroller = new NoteScrollBar(this);
+        connect(position, &QScrollBar::valueChanged, m_scroller, &QScrollBar::setValue);
+        connect(m_scroller, &QScrollBar::valueChanged, position, &QScrollBar::setValue);
+        placeScroller();
+    }
     m_scroller->setPageStep(position->pageStep());
     m_scroller->setSingleStep(position->singleStep());
     m_scroller->setRange(position->minimum(), position->maximum());
     m_scroller->setValue(position->value());
-    m_scroller->setVisible(position->maximum() > position->minimum());
+    m_scroller->setVisible(needed);
+}
+
+void NoteTextEdit::placeScroller()
+{
+    const int scrollerWidth = m_scroller->sizeHint().width();
+    m_scroller->setGeometry(width() - scrollerWidth, 0, scrollerWidth, height());
 }
 
 void NoteTextEdit::resizeEvent(QResizeEvent* event)
@@ -155,8 +166,8 @@ void NoteTextEdit::resizeEvent(QResizeEvent* event)
         document()->setPageSize(QSizeF(page.width(), boundedPageHeight));
     else
         keepLayoutBounded();
-    const int scrollerWidth = m_scroller->sizeHint().width();
-    m_scroller->setGeometry(width() - scrollerWidth, 0, scrollerWidth, height());
+    if (m_scroller)
+        placeScroller();
     followScrollRange();
 }
 
@@ -360,17 +371,10 @@ void NoteTextEdit::insertDocument(const QTextDocument& incoming)
 void NoteTextEdit::startSpellChecking(Speller* speller)
 {
     // Without a dictionary there is nothing to mark (the program loads one
-    // once the notes are shown, or checking is off): the checker and its pass
-    // over the whole text wait for one.
-    if (!speller->isActive()) {
-        m_spellerWait = connect(speller, &Speller::changed, this, [this, speller] {
-            if (!speller->isActive())
-                return;
-            disconnect(m_spellerWait);
-            startSpellChecking(speller);
-        });
+    // once the notes are shown, or checking is off): the owner calls again
+    // when the speller has one.
+    if (m_spelling || !speller->isActive())
         return;
-    }
     // Known before it first marks: the note tells its marking from edits.
     m_spelling = new SpellHighlighter(this, speller);
     m_spelling->attach();

@@ -22,12 +22,13 @@ public:
 
     explicit NoteTextEdit(QWidget* parent = nullptr);
 
-    // Marks misspelt words as speller finds them, from when it has a dictionary
-    // and is on.
+    // Marks misspelt words as speller finds them, if it has a dictionary and is
+    // on; nothing otherwise, or when already marking.
     void startSpellChecking(Speller* speller);
     [[nodiscard]] SpellHighlighter* spellHighlighter() const { return m_spelling; }
     // The scroll bar shown over the text's right margin while the text is longer
-    // than the view. Qt's own, hidden, keeps the position.
+    // than the view, null until the text first is. Qt's own, hidden, keeps the
+    // position.
     [[nodiscard]] QScrollBar* scroller() const { return m_scroller; }
     // The right-click menu at pos (viewport coordinates): for a misspelt word,
     // up to five suggestions, "Add to Dictionary" and "Ignore Spelling", then
@@ -60,8 +61,8 @@ private:
     [[nodiscard]] QTextBlock checkBoxAt(const QPoint& pos) const;
 
     void followScrollRange();
+    void placeScroller();
 
     QScrollBar* m_scroller = nullptr;
     QPointer<SpellHighlighter> m_spelling;
-    QMetaObject::Connection m_spellerWait;
 };

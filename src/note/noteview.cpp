@@ -13,12 +13,12 @@
 #include "textsizelabel.h"
 #include "topbar.h"
 
-#include <QAction>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QSet>
 #include <QStyle>
 #include <QStyleOptionToolButton>
 #include <QTimeZone>
@@ -66,6 +66,14 @@ QPalette titlePalette(QPalette palette)
 {
     palette.setColor(QPalette::WindowText, black(0.75));
     return palette;
+}
+
+// Texts that every note gives its widgets, kept once: hundreds of notes
+// holding each their own copy of the same words add up.
+QString shared(const QString& text)
+{
+    static QSet<QString> texts;
+    return *texts.insert(text);
 }
 
 // The title's text is 12 from the bar's edge in all.
@@ -119,7 +127,6 @@ void NoteView::buildWindow(const QRectF& designFrame)
 
     makeTextView();
     window->setParts(m_note.m_header, m_note.m_textView);
-    m_note.m_header->setAccessibleName(NoteController::tr("Top bar"));
 
     connectWindow();
     m_note.m_placement->setOwnGeometry(NotePlacement::qtRectFor(designFrame));
@@ -145,7 +152,11 @@ void NoteView::makeHeader()
         // inside the top bar's event handler.
         if (self) {
             QMetaObject::invokeMethod(
-                self, [self, pos] { Q_EMIT self->contextMenuRequested(pos); },
+                self,
+                [self, pos] {
+                    if (self->m_app)
+                        self->m_app->showCommandMenu(pos);
+                },
                 Qt::QueuedConnection);
         }
     };
@@ -161,11 +172,6 @@ void NoteView::makeTextView()
     textView->setUndoRedoEnabled(true);
     textView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_note.m_textView = textView;
-    textView->setAccessibleName(NoteController::tr("Note text"));
-    textView->setAccessibleDescription(
-        NoteController::tr(
-            "The note's text. Tab moves to the buttons of the top bar; %1 opens the More menu.")
-            .arg(NoteController::moreMenuKey().toString(QKeySequence::NativeText)));
     // Tab leaves the text for the top bar's buttons, in their order, and comes
     // back round to the text.
     textView->setTabChangesFocus(true);
@@ -175,30 +181,22 @@ void NoteView::connectWindow()
 {
     NoteWindow* window = m_note.m_window;
     NoteController* note = &m_note;
-    // The More menu from the keyboard, wherever the focus is in the note.
-    auto* moreShortcut = new QAction(window);
-    moreShortcut->setShortcut(NoteController::moreMenuKey());
-    moreShortcut->setShortcutContext(Qt::WindowShortcut);
-    window->addAction(moreShortcut);
-    QObject::connect(moreShortcut, &QAction::triggered, note, &NoteController::showMoreMenu,
-                     Qt::QueuedConnection);
+    // The More menu from the keyboard, wherever the focus is in the note; from
+    // the event loop, as from its button.
+    window->setMenuKey(NoteController::moreMenuKey());
+    window->onMenuKey = [note] {
+        QMetaObject::invokeMethod(note, &NoteController::showMoreMenu, Qt::QueuedConnection);
+    };
 
     window->raiseGrips();
 
-    QObject::connect(window, &NoteWindow::touched, note, &NoteController::ensureControls);
-    QObject::connect(window, &NoteWindow::aboutToMap, note,
-                     [note] { note->m_placement->applyWorkspaceHint(); });
-    QObject::connect(window, &NoteWindow::moved, note,
-                     [note] { note->m_placement->windowDidMove(); });
-    QObject::connect(window, &NoteWindow::resized, note,
-                     [note] { note->m_placement->windowDidResize(); });
-    QObject::connect(window, &NoteWindow::liveResizeEnded, note,
-                     [note] { note->m_placement->windowDidEndLiveResize(); });
-    QObject::connect(window, &NoteWindow::interactionStarted, note,
-                     [note] { note->m_placement->userInteractionStarted(); });
-    QObject::connect(
-        window, &NoteWindow::zoomRequested, note, [note] { note->m_placement->windowShouldZoom(); },
-        Qt::QueuedConnection);
+    window->onTouched = [note] { note->ensureControls(); };
+    window->onAboutToMap = [note] { note->m_placement->applyWorkspaceHint(); };
+    window->onMoved = [note] { note->m_placement->windowDidMove(); };
+    window->onResized = [note] { note->m_placement->windowDidResize(); };
+    window->onLiveResizeEnded = [note] { note->m_placement->windowDidEndLiveResize(); };
+    window->onInteractionStarted = [note] { note->m_placement->userInteractionStarted(); };
+    window->onZoomRequested = [note] { note->m_placement->windowShouldZoom(); };
 }
 
 void NoteView::makeControls()
@@ -249,6 +247,16 @@ void NoteView::ensureControls()
     makeControls();
     NoteController* note = &m_note;
     HeaderView* header = m_note.m_header;
+    applyHeaderColor();
+    // Named with the controls, which a screen reader's start makes for every
+    // note: naming a widget makes its accessible object at once, hundreds of
+    // them at a start that no screen reader reads.
+    header->setAccessibleName(shared(NoteController::tr("Top bar")));
+    m_note.m_textView->setAccessibleName(shared(NoteController::tr("Note text")));
+    m_note.m_textView->setAccessibleDescription(shared(
+        NoteController::tr(
+            "The note's text. Tab moves to the buttons of the top bar; %1 opens the More menu.")
+            .arg(NoteController::moreMenuKey().toString(QKeySequence::NativeText))));
 
     // After the text in the Tab order.
     QWidget* previous = m_note.m_textView;
@@ -399,11 +407,20 @@ void NoteView::applyColor()
 
 void NoteView::applyHeaderColor()
 {
+    setHeaderShade(Palette::headerShade(Palette::color(m_note.m_data.colorIndex)));
+}
+
+void NoteView::setHeaderShade(const QColor& shade)
+{
     HeaderView* header = m_note.m_header;
-    QPalette headerPalette = header->palette();
-    headerPalette.setColor(QPalette::Window,
-                           Palette::headerShade(Palette::color(m_note.m_data.colorIndex)));
-    header->setPalette(headerPalette);
+    header->setFill(shade);
+    // The buttons shade their hover and press against the bar's colour: once
+    // they exist, the bar's palette says it.
+    if (m_row) {
+        QPalette headerPalette = header->palette();
+        headerPalette.setColor(QPalette::Window, shade);
+        header->setPalette(headerPalette);
+    }
 }
 
 void NoteView::applyTranslucency()
@@ -543,9 +560,7 @@ void NoteView::markStep()
     --m_markStepsLeft;
     HeaderView* header = m_note.m_header;
     if (m_markStepsLeft % 2 == 1) {
-        QPalette marked = header->palette();
-        marked.setColor(QPalette::Window, marked.color(QPalette::Window).darker(125));
-        header->setPalette(marked);
+        setHeaderShade(header->fill().darker(125));
     } else {
         applyColor();
     }

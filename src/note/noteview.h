@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 class NoteController;
+class QColor;
 class PassthroughLabel;
 class QLabel;
 class QPainter;
@@ -37,6 +38,7 @@ public:
     // Colour and opacity from the record.
     void applyColor();
     void applyHeaderColor();
+    void setHeaderShade(const QColor& shade);
     void applyTranslucency();
     void applyTextLock();
     void updateSizeLabel();

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QMouseEvent>
+#include <QShortcutEvent>
 #include <QShowEvent>
 #include <QTimer>
 #include <QWindow>
@@ -137,6 +138,29 @@ void NoteWindow::setFolded(bool folded)
 
 NoteWindow::~NoteWindow() = default;
 
+void NoteWindow::run(const std::function<void()>& callback)
+{
+    if (callback)
+        callback();
+}
+
+void NoteWindow::setMenuKey(const QKeySequence& key)
+{
+    if (m_menuKeyId != 0)
+        releaseShortcut(m_menuKeyId);
+    m_menuKeyId = key.isEmpty() ? 0 : grabShortcut(key, Qt::WindowShortcut);
+}
+
+bool NoteWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::Shortcut && m_menuKeyId != 0 &&
+        static_cast<QShortcutEvent*>(event)->shortcutId() == m_menuKeyId) {
+        run(onMenuKey);
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void NoteWindow::ensureGrips()
 {
     if (m_grips.front())
@@ -160,40 +184,53 @@ void NoteWindow::ensureGrips()
 
 void NoteWindow::enterEvent(QEnterEvent* event)
 {
-    // Made when the pointer first comes over the window, the only way to
-    // reach them: hundreds of notes start without eight widgets each. Not
-    // while still in the events at hand: windows mapped one over another
-    // under a resting pointer each get it and lose it again at once.
+    // Made when the pointer first moves over the window, the only way to
+    // reach them: hundreds of notes start without eight widgets each. An
+    // enter alone is no touch: a window mapped under a resting pointer gets
+    // one, as does every note of a start that opens under it. Nor while still
+    // in the events at hand: a pointer passing over windows leaves them again.
     m_pointerInside = true;
-    if (!m_enterQueued) {
-        m_enterQueued = true;
-        QMetaObject::invokeMethod(this, &NoteWindow::touchFromPointer, Qt::QueuedConnection);
-    }
-    // A press that comes with the enter, before the loop turns, must find
-    // the buttons: the window sees it before it picks the child under it.
-    if (!m_pressesWatched && windowHandle()) {
+    // The moves and a press that comes with the enter, before the loop
+    // turns, which must find the buttons: the window sees them before it
+    // picks the child under the pointer.
+    if (!m_pointerWatched && windowHandle()) {
         windowHandle()->installEventFilter(this);
-        m_pressesWatched = true;
+        m_pointerWatched = true;
     }
     QWidget::enterEvent(event);
 }
 
 void NoteWindow::touchFromPointer()
 {
-    if (!m_enterQueued)
+    if (!m_touchQueued)
         return;
-    m_enterQueued = false;
+    m_touchQueued = false;
     if (!m_pointerInside)
         return;
     ensureGrips();
-    Q_EMIT touched();
+    run(onTouched);
 }
 
 bool NoteWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == windowHandle() &&
-        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick))
-        touchFromPointer();
+    if (watched == windowHandle()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            m_touchQueued = true;
+            touchFromPointer();
+            break;
+        case QEvent::MouseMove:
+            if (m_pointerInside && !m_touchQueued && !m_grips.front()) {
+                m_touchQueued = true;
+                QMetaObject::invokeMethod(this, &NoteWindow::touchFromPointer,
+                                          Qt::QueuedConnection);
+            }
+            break;
+        default:
+            break;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -206,7 +243,7 @@ void NoteWindow::leaveEvent(QEvent* event)
 bool NoteWindow::focusNextPrevChild(bool next)
 {
     // The top bar's buttons take part in the Tab order once they exist.
-    Q_EMIT touched();
+    run(onTouched);
     return QWidget::focusNextPrevChild(next);
 }
 
@@ -219,7 +256,7 @@ void NoteWindow::setSizeLimits(QSize minimum, QSize maximum)
 
 void NoteWindow::beginResize()
 {
-    Q_EMIT interactionStarted();
+    run(onInteractionStarted);
 }
 
 void NoteWindow::resizeTo(const QRect& proposed, Qt::Edges edges)
@@ -251,7 +288,7 @@ void NoteWindow::resizeTo(const QRect& proposed, Qt::Edges edges)
 
 void NoteWindow::endResize()
 {
-    Q_EMIT liveResizeEnded();
+    run(onLiveResizeEnded);
 }
 
 void NoteWindow::raiseGrips()
@@ -265,7 +302,7 @@ void NoteWindow::raiseGrips()
 void NoteWindow::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
-    Q_EMIT moved();
+    run(onMoved);
 }
 
 void NoteWindow::setParts(QWidget* topBar, QWidget* body)
@@ -292,7 +329,7 @@ void NoteWindow::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     layoutParts();
     layoutGrips();
-    Q_EMIT resized();
+    run(onResized);
 }
 
 void NoteWindow::showEvent(QShowEvent* event)
@@ -301,7 +338,7 @@ void NoteWindow::showEvent(QShowEvent* event)
     // Qt sends this before it maps a window it shows (not for a minimised one
     // coming back, which is mapped already).
     if (!event->spontaneous())
-        Q_EMIT aboutToMap();
+        run(onAboutToMap);
 }
 
 void NoteWindow::changeEvent(QEvent* event)
@@ -312,7 +349,7 @@ void NoteWindow::changeEvent(QEvent* event)
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         QTimer::singleShot(activeTouchMs, this, [this] {
             if (isActiveWindow())
-                Q_EMIT touched();
+                run(onTouched);
         });
     }
     if (event->type() != QEvent::WindowStateChange)
@@ -320,8 +357,10 @@ void NoteWindow::changeEvent(QEvent* event)
     const auto* change = static_cast<QWindowStateChangeEvent*>(event);
     const bool nowMaximized = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
     const bool wasMaximized = change->oldState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
-    if (nowMaximized && !wasMaximized)
-        Q_EMIT zoomRequested();
+    if (nowMaximized && !wasMaximized) {
+        QMetaObject::invokeMethod(
+            this, [this] { run(onZoomRequested); }, Qt::QueuedConnection);
+    }
 }
 
 void NoteWindow::layoutGrips()

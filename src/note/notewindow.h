@@ -1,7 +1,7 @@
 // The note's frameless top-level window. The program moves and resizes it itself:
 // the top bar drags it, and thin grips a few pixels inside its border (made when
-// the pointer first comes over the window) resize it within the limits set here. It reports moves,
-// resizes, the end of a resize and the window manager's attempts to maximise it.
+// the pointer first moves over the window) resize it within the limits set here. It reports moves,
+// resizes, the end of a resize and the window manager's attempts to maximise it to its note.
 // A screen reader finds it as a window named by its title, expanded or collapsed.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 
 class ResizeGrip;
 
@@ -46,23 +47,32 @@ public:
     void setFolded(bool folded);
     [[nodiscard]] bool isFolded() const { return m_folded; }
 
-Q_SIGNALS:
-    void moved();
-    void resized();
+    // What the window tells its note, called directly rather than through
+    // signals: a start makes hundreds of windows, and each connection would be
+    // an allocation for every one of them. Empty at first.
+    std::function<void()> onMoved;
+    std::function<void()> onResized;
     // The mouse button was released after a resize from an edge.
-    void liveResizeEnded();
+    std::function<void()> onLiveResizeEnded;
     // The user started to move or resize the window.
-    void interactionStarted();
-    // The window manager maximised the window (its zoom).
-    void zoomRequested();
+    std::function<void()> onInteractionStarted;
+    // The window manager maximised the window (its zoom); run from the event
+    // loop, after the change of state.
+    std::function<void()> onZoomRequested;
     // The pointer came over the window and was still there when the event
     // loop next turned, Tab left the text, or the window became active and
     // stayed so for a moment.
-    void touched();
+    std::function<void()> onTouched;
     // The window is about to be shown, before the window system maps it.
-    void aboutToMap();
+    std::function<void()> onAboutToMap;
+    // The key given to setMenuKey() was pressed while the window is active,
+    // wherever its focus is.
+    std::function<void()> onMenuKey;
+    // A shortcut of this window alone, with no action object behind it.
+    void setMenuKey(const QKeySequence& key);
 
 protected:
+    bool event(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -77,6 +87,7 @@ private:
     void layoutGrips();
     void layoutParts();
     void touchFromPointer();
+    static void run(const std::function<void()>& callback);
 
     QSize m_min{1, 1};
     QSize m_max{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
@@ -85,6 +96,7 @@ private:
     QWidget* m_body = nullptr;
     bool m_folded = false;
     bool m_pointerInside = false;
-    bool m_enterQueued = false;
-    bool m_pressesWatched = false;
+    bool m_touchQueued = false;
+    bool m_pointerWatched = false;
+    int m_menuKeyId = 0;
 };

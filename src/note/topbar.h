@@ -1,6 +1,6 @@
 // Where the parts of a note's top bar sit. The bar paints its buttons and
 // labels itself until the real controls are made, the first time the pointer
-// comes over the note or the note becomes active: most notes of a large store
+// moves over the note or the note becomes active: most notes of a large store
 // are never touched in a session. The controls are then placed at the same
 // spots, so nothing moves when they take over.
 #pragma once

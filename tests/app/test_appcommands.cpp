@@ -2,6 +2,7 @@
 // windows (offscreen): the parts with logic, without their dialogs.
 #include "appcontroller.h"
 #include "autostart.h"
+#include "headerview.h"
 #include "importexport.h"
 #include "placement.h"
 #include "storejson.h"
@@ -172,7 +173,8 @@ void TestAppCommands::notesCarryTheCommandMenuAndShortcuts()
     QCOMPARE(app->noteList().size(), std::size_t(2));
 
     // A right-click on the top bar opens the command list, filled afresh.
-    Q_EMIT note->contextMenuRequested(QPoint(50, 50));
+    note->header()->onContextMenu(QPoint(50, 50));
+    QTRY_VERIFY(QApplication::activePopupWidget());
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     QVERIFY(menu);
     const QList<QAction*> actions = menu->actions();

@@ -2,9 +2,11 @@
 #include "displayserver.h"
 #include "notecontroller.h"
 #include "notehistory.h"
+#include "notetextedit.h"
 #include "reminderscheduler.h"
 #include "singleinstance.h"
 #include "speller.h"
+#include "spellhighlighter.h"
 #include "storejson.h"
 #include "tray.h"
 #include "welcome.h"
@@ -789,9 +791,14 @@ void TestAppController::noDictionaryWhileSpellingIsOff()
     QTest::qWait(AppController::afterLaunchDelayMs * 4);
     QVERIFY(app->speller()->language().isEmpty());
 
-    // Turned on, it checks at once.
+    for (NoteController* note : app->noteList())
+        QVERIFY(!static_cast<NoteTextEdit*>(note->textView())->spellHighlighter());
+
+    // Turned on, it checks at once, in every note.
     app->run(menumodel::Command::ToggleSpelling, 0);
     QVERIFY(app->speller()->isActive());
+    for (NoteController* note : app->noteList())
+        QVERIFY(static_cast<NoteTextEdit*>(note->textView())->spellHighlighter());
     QVERIFY(Preferences(prefsFile()).boolValue(prefs::checkSpelling));
 }
 

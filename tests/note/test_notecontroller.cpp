@@ -306,8 +306,11 @@ private Q_SLOTS:
         QCOMPARE(typing.foreground().color(), QColor(Qt::black));
         // Colour index 99 shows the last colour and stays 99.
         QCOMPARE(note.window()->palette().color(QPalette::Window), Palette::colors().last());
-        QCOMPARE(note.header()->palette().color(QPalette::Window),
-                 Palette::headerShade(Palette::colors().last()));
+        const QColor shade = Palette::headerShade(Palette::colors().last());
+        QCOMPARE(note.header()->fill(), shade);
+        // The bar's buttons, once made, shade their hover against the bar.
+        note.ensureControls();
+        QCOMPARE(note.header()->palette().color(QPalette::Window), shade);
         QCOMPARE(note.data().colorIndex, 99);
     }
 
@@ -852,6 +855,7 @@ private Q_SLOTS:
         const QPointF inside(corner);
         QEnterEvent enter(inside, inside, window->mapToGlobal(inside));
         QCoreApplication::sendEvent(window, &enter);
+        QTest::mouseMove(window->windowHandle(), corner);
         QTRY_VERIFY(gripAt(corner));
         QWidget* grip = gripAt(corner);
         const QSize before = window->size();
@@ -916,6 +920,10 @@ private Q_SLOTS:
         const QPointF inside(40, 15);
         QEnterEvent enter(inside, inside, window->mapToGlobal(inside));
         QCoreApplication::sendEvent(window, &enter);
+        // Mapped under a resting pointer: not touched until the pointer moves.
+        QTest::qWait(50);
+        QVERIFY(!pointed.hasControls());
+        QTest::mouseMove(window->windowHandle(), inside.toPoint() + QPoint(1, 0));
         QTRY_COMPARE(window->findChildren<QToolButton*>().size(), 6);
 
         // Windows mapped one over another under a resting pointer each get it
@@ -1018,7 +1026,11 @@ private Q_SLOTS:
 
         // Settled already: the window is left alone, the record still syncs.
         int moves = 0;
-        connect(note.noteWindow(), &NoteWindow::moved, this, [&moves] { ++moves; });
+        NoteWindow* window = note.noteWindow();
+        window->onMoved = [&moves, moved = window->onMoved] {
+            ++moves;
+            moved();
+        };
         note.snap(magnet);
         QCOMPARE(moves, 0);
         QCOMPARE(host.changes, 2);
