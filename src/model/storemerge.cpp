@@ -53,9 +53,15 @@ std::vector<Dot> united(const std::vector<Dot>& a, const std::vector<Dot>& b)
     return out;
 }
 
+// Lists of words set aside are kept sorted.
+bool listsAside(const std::vector<Dot>& setAside, const Dot& words)
+{
+    return std::binary_search(setAside.begin(), setAside.end(), words);
+}
+
 bool listedAside(const NoteData& note, const Dot& words)
 {
-    return std::binary_search(note.history->setAside.begin(), note.history->setAside.end(), words);
+    return listsAside(note.history->setAside, words);
 }
 
 // Whether the words of `later` descend from the words `words`: they are those
@@ -345,7 +351,7 @@ bool deletedBy(const NoteData& note, const Tombstone* stone, const NoteData* bas
         return false;
     if (note.history) {
         // A version whose words went beside lives on there.
-        if (std::binary_search(stone->setAside.begin(), stone->setAside.end(), wordsOf(note)))
+        if (listsAside(stone->setAside, wordsOf(note)))
             return true;
         return shownToDeleter(note, *stone);
     }
@@ -447,8 +453,7 @@ Result merge(const std::vector<NoteData>& base, const State& ours, const State& 
         // Our words lost here, or on another computer that set them beside
         // already: our window goes on with them there.
         if (note.history && outcome.note.history && note.text != outcome.note.text &&
-            std::binary_search(outcome.note.history->setAside.begin(),
-                               outcome.note.history->setAside.end(), wordsOf(note)))
+            listedAside(outcome.note, wordsOf(note)))
             oursLost.push_back({note.id, wordsOf(note), note.history->versions});
         joinedNotes.push_back(std::move(outcome.note));
         if (outcome.beside)
@@ -532,9 +537,7 @@ Result merge(const std::vector<NoteData>& base, const State& ours, const State& 
         // words beside itself (they live on in this copy).
         if (!deleted && untouchedBeside(note)) {
             const Tombstone* original = stones.value(*note.history->besideOf, nullptr);
-            if (original && !stone &&
-                !std::binary_search(original->setAside.begin(), original->setAside.end(),
-                                    wordsOf(note)) &&
+            if (original && !stone && !listsAside(original->setAside, wordsOf(note)) &&
                 shownToDeleter(note, *original)) {
                 deleted = true;
                 deletedAside.push_back(
