@@ -112,30 +112,45 @@ enum class XImages
     LeftOut,
 };
 
-// Private memory (USS): the sum over the mappings of /proc/PID/smaps, the
-// same as smaps_rollup gives when the X server's images are counted.
-std::optional<double> ussMiB(qint64 pid, XImages images = XImages::Counted)
+// The private memory (KiB) of each mapping in /proc/PID/smaps, with its path
+// ("[heap]", "" for anonymous memory), in the file's order; none once the
+// process is gone.
+std::optional<std::vector<std::pair<QByteArray, double>>> privateMappings(qint64 pid)
 {
     QFile maps(QStringLiteral("/proc/%1/smaps").arg(pid));
     if (!maps.open(QIODevice::ReadOnly))
         return std::nullopt;
-    double kib = 0;
-    bool found = false;
-    bool sharedWithX = false;
+    std::vector<std::pair<QByteArray, double>> mappings;
     for (const QByteArray& line : maps.readAll().split('\n')) {
         const qsizetype colon = line.indexOf(':');
         const qsizetype space = line.indexOf(' ');
         if (space > 0 && (colon < 0 || colon > space)) { // a mapping's first line
-            const qsizetype path = line.indexOf(" /");
-            const QByteArray name = path < 0 ? QByteArray() : line.mid(path + 1);
-            sharedWithX = name.startsWith("/memfd:xorg") || name.startsWith("/SYSV");
-        } else if (line.startsWith("Private_Clean:") || line.startsWith("Private_Dirty:")) {
-            found = true;
-            if (!sharedWithX || images == XImages::Counted)
-                kib += line.mid(colon + 1).trimmed().split(' ').first().toDouble();
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            mappings.emplace_back(fields.size() > 5 ? fields.at(5) : QByteArray(), 0.0);
+        } else if (!mappings.empty() &&
+                   (line.startsWith("Private_Clean:") || line.startsWith("Private_Dirty:"))) {
+            mappings.back().second += line.mid(colon + 1).trimmed().split(' ').first().toDouble();
         }
     }
-    return found ? std::optional(kib / 1024.0) : std::nullopt;
+    if (mappings.empty())
+        return std::nullopt;
+    return mappings;
+}
+
+// Private memory (USS): the sum over the mappings of /proc/PID/smaps, the
+// same as smaps_rollup gives when the X server's images are counted.
+std::optional<double> ussMiB(qint64 pid, XImages images = XImages::Counted)
+{
+    const auto mappings = privateMappings(pid);
+    if (!mappings)
+        return std::nullopt;
+    double kib = 0;
+    for (const auto& [path, size] : *mappings) {
+        const bool sharedWithX = path.startsWith("/memfd:xorg") || path.startsWith("/SYSV");
+        if (!sharedWithX || images == XImages::Counted)
+            kib += size;
+    }
+    return kib / 1024.0;
 }
 
 // FOOTPRINT_BREAKDOWN=1: where a program's private memory lies, by mapping
@@ -145,22 +160,15 @@ void printBreakdown(qint64 pid, const char* program, bool windowManager)
 {
     if (!qEnvironmentVariableIsSet("FOOTPRINT_BREAKDOWN"))
         return;
-    QFile maps(QStringLiteral("/proc/%1/smaps").arg(pid));
-    if (!maps.open(QIODevice::ReadOnly))
+    const auto mappings = privateMappings(pid);
+    if (!mappings)
         return;
     std::map<QByteArray, double> kib;
-    QByteArray name;
-    for (const QByteArray& line : maps.readAll().split('\n')) {
-        const qsizetype colon = line.indexOf(':');
-        const qsizetype space = line.indexOf(' ');
-        if (space > 0 && (colon < 0 || colon > space)) {
-            const QList<QByteArray> fields = line.simplified().split(' ');
-            name = fields.size() > 5 ? fields.at(5) : QByteArrayLiteral("[anon]");
-            if (const qsizetype slash = name.lastIndexOf('/'); slash >= 0)
-                name = name.mid(slash + 1);
-        } else if (line.startsWith("Private_Clean:") || line.startsWith("Private_Dirty:")) {
-            kib[name] += line.mid(colon + 1).trimmed().split(' ').first().toDouble();
-        }
+    for (const auto& [path, size] : *mappings) {
+        QByteArray name = path.isEmpty() ? QByteArrayLiteral("[anon]") : path;
+        if (const qsizetype slash = name.lastIndexOf('/'); slash >= 0)
+            name = name.mid(slash + 1);
+        kib[name] += size;
     }
     std::vector<std::pair<double, QByteArray>> sorted;
     for (const auto& [mapping, size] : kib)
