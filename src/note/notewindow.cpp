@@ -148,13 +148,16 @@ void NoteWindow::setMenuKey(const QKeySequence& key)
 {
     if (m_menuKeyId != 0)
         releaseShortcut(m_menuKeyId);
+    m_menuKey = key;
     m_menuKeyId = key.isEmpty() ? 0 : grabShortcut(key, Qt::WindowShortcut);
 }
 
 bool NoteWindow::event(QEvent* event)
 {
+    // The window grabs no other key; told apart by the key, as the event's
+    // id is on its way out of Qt.
     if (event->type() == QEvent::Shortcut && m_menuKeyId != 0 &&
-        static_cast<QShortcutEvent*>(event)->shortcutId() == m_menuKeyId) {
+        static_cast<QShortcutEvent*>(event)->key() == m_menuKey) {
         run(onMenuKey);
         return true;
     }

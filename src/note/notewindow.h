@@ -5,6 +5,7 @@
 // A screen reader finds it as a window named by its title, expanded or collapsed.
 #pragma once
 
+#include <QKeySequence>
 #include <QSize>
 #include <QWidget>
 
@@ -98,5 +99,6 @@ private:
     bool m_pointerInside = false;
     bool m_touchQueued = false;
     bool m_pointerWatched = false;
+    QKeySequence m_menuKey;
     int m_menuKeyId = 0;
 };
