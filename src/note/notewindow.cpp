@@ -208,7 +208,13 @@ void NoteWindow::touchFromPointer()
     if (!m_touchQueued)
         return;
     m_touchQueued = false;
-    if (!m_pointerInside)
+    touchByPointer();
+}
+
+void NoteWindow::touchByPointer()
+{
+    // Once: the grips are made by the first touch.
+    if (!m_pointerInside || m_grips.front())
         return;
     ensureGrips();
     run(onTouched);
@@ -220,8 +226,8 @@ bool NoteWindow::eventFilter(QObject* watched, QEvent* event)
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
-            m_touchQueued = true;
-            touchFromPointer();
+            m_touchQueued = false;
+            touchByPointer();
             break;
         case QEvent::MouseMove:
             if (m_pointerInside && !m_touchQueued && !m_grips.front()) {

@@ -1,7 +1,7 @@
 // The note's frameless top-level window. The program moves and resizes it itself:
 // the top bar drags it, and thin grips a few pixels inside its border (made when
-// the pointer first moves over the window) resize it within the limits set here. It reports moves,
-// resizes, the end of a resize and the window manager's attempts to maximise it to its note.
+// the pointer first moves over the window) resize it within the limits set here. It tells its note
+// of moves, resizes, the end of a resize and the window manager's attempts to maximise it.
 // A screen reader finds it as a window named by its title, expanded or collapsed.
 #pragma once
 
@@ -60,9 +60,9 @@ public:
     // The window manager maximised the window (its zoom); run from the event
     // loop, after the change of state.
     std::function<void()> onZoomRequested;
-    // The pointer came over the window and was still there when the event
-    // loop next turned, Tab left the text, or the window became active and
-    // stayed so for a moment.
+    // The pointer moved over the window and was still there when the event
+    // loop next turned (or pressed in it), Tab left the text, or the window
+    // became active and stayed so for a moment.
     std::function<void()> onTouched;
     // The window is about to be shown, before the window system maps it.
     std::function<void()> onAboutToMap;
@@ -88,6 +88,7 @@ private:
     void layoutGrips();
     void layoutParts();
     void touchFromPointer();
+    void touchByPointer();
     static void run(const std::function<void()>& callback);
 
     QSize m_min{1, 1};
